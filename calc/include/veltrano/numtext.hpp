@@ -1,0 +1,53 @@
+// The four conversions between numbers and text on which every frequency
+// input and every table text rests. They follow fixed rules of their own, not
+// those of the C library: ties at one decimal go away from zero, "1e" is a
+// number, and "16.0000005" MHz is 16000001 Hz.
+//
+// ParseDecimal and FixedText read the decimal separator setting (see
+// separator.hpp) each time they run; nothing else here holds state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "veltrano/extended.hpp"
+
+namespace veltrano {
+
+// v multiplied by 10^x in at most three rounded steps (divided for x < 0),
+// through the tables of powers of ten; x <= -5120 gives +0 whatever v is.
+TExtended ScalePow10(TExtended v, int32_t x);
+
+// Reads a decimal text: blanks (character 32 only), an optional sign, digits
+// with at most one decimal separator, an optional exponent "e"/"E" with an
+// optional sign and digits, blanks.
+//   "16" -> 16    "+.5" -> 0.5    "." -> +0    "-." -> -0    "1e" -> 1
+//   "1e-4950" -> 3 * 2^-16445 (denormal)    "1e-4951" -> 0
+// Throws TFailure("'<text>' is not a valid floating point value") for any
+// other text and for a value beyond the extended range ("1.2e4932").
+// Leaves the floating-point status flags clear.
+TExtended ParseDecimal(std::string_view text);
+
+// The nearest 64-bit integer, ties to even: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
+// Throws TFailure(kInvalidFpOperation) for NaN or a result outside 64 bits.
+int64_t RoundNearest(TExtended x);
+
+// Decimal digits with "-" for negatives: -2147483648 -> "-2147483648".
+std::string IntText(int32_t n);
+
+// The text of v by "%4.1f" with ties at one decimal away from zero, padded
+// with blanks on the left to four characters, never cut:
+//   0.25f -> " 0.3"   -0.04f -> " 0.0"   99.96f -> "100.0"
+//   1e18 -> "1E18"    +inf -> " INF"     NaN -> " NAN"
+std::string FixedText(TExtended v);
+
+// A frequency text in MHz to the frequency in Hz, before any 32-bit check:
+// ParseDecimal, one multiplication by 10^6, RoundNearest.
+//   "16.0000005" -> 16000001    "0.0000025" -> 2
+// Throws the ParseDecimal failure, TFailure(kFpOverflow) when the product
+// leaves the extended range ("1e4930"), TFailure(kInvalidFpOperation) when the
+// rounded value leaves 64 bits ("1e13").
+int64_t FrequencyHz(std::string_view mhz_text);
+
+}  // namespace veltrano

@@ -1,0 +1,168 @@
+// veltrano-table: the divisor table in a terminal.
+//
+//   veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] FREQUENCY_MHZ
+//
+// Exit codes: 0 the table was printed; 1 the calculation failed (its message
+// on standard error); 2 the command line was not understood.
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "table_printer.hpp"
+#include "veltrano/divisor_table.hpp"
+#include "veltrano/failure.hpp"
+#include "veltrano/separator.hpp"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] "
+    "FREQUENCY_MHZ\n"
+    "\n"
+    "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz.\n"
+    "\n"
+    "  --pre LIST               prescalers, a comma-separated subset of 64,16,8,4, or none\n"
+    "                           (default 16)\n"
+    "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
+    "  --decimal-separator C    decimal separator, one character (default: the locale's)\n"
+    "  --json                   print one JSON object instead of the table\n"
+    "  --help                   print this text\n"
+    "  --                       ends the options, so that the frequency may begin with '-'\n";
+
+struct TOptions {
+  veltrano::TPrescalerBoxes boxes{.pre16 = true};
+  int32_t bits = 12;
+  std::optional<char> separator;
+  bool json = false;
+  std::string frequency;
+};
+
+struct TUsageError {
+  std::string reason;
+};
+
+bool ParsePrescalers(std::string_view list, veltrano::TPrescalerBoxes& boxes) {
+  boxes = {};
+  if (list == "none") return true;
+  while (true) {
+    const size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    if (item == "64") {
+      boxes.pre64 = true;
+    } else if (item == "16") {
+      boxes.pre16 = true;
+    } else if (item == "8") {
+      boxes.pre8 = true;
+    } else if (item == "4") {
+      boxes.pre4 = true;
+    } else {
+      return false;
+    }
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+bool ParseBits(std::string_view text, int32_t& bits) {
+  if (text.empty() || text.size() > 2) return false;
+  int32_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < 8 || value > 16) return false;
+  bits = value;
+  return true;
+}
+
+// Returns nullopt for --help.
+std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
+  TOptions options;
+  bool have_frequency = false;
+  int i = 1;
+  auto value_of = [&](std::string_view arg, std::string_view name) -> std::optional<std::string> {
+    if (arg == name) {
+      if (i + 1 >= argc) throw TUsageError{std::string(name) + " needs a value"};
+      return std::string(argv[++i]);
+    }
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
+        arg[name.size()] == '=') {
+      return std::string(arg.substr(name.size() + 1));
+    }
+    return std::nullopt;
+  };
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg.size() < 2 || arg[0] != '-') break;
+    if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--json") {
+      options.json = true;
+    } else if (auto v = value_of(arg, "--pre")) {
+      if (!ParsePrescalers(*v, options.boxes)) {
+        throw TUsageError{"--pre takes prescalers from 64,16,8,4 or none, not '" + *v + "'"};
+      }
+    } else if (auto v = value_of(arg, "--bits")) {
+      if (!ParseBits(*v, options.bits)) {
+        throw TUsageError{"--bits takes a width from 8 to 16, not '" + *v + "'"};
+      }
+    } else if (auto v = value_of(arg, "--decimal-separator")) {
+      const unsigned char c = v->size() == 1 ? static_cast<unsigned char>((*v)[0]) : 0;
+      if (c < 0x20 || c == 0x7f) {
+        throw TUsageError{"--decimal-separator takes one character, not '" + *v + "'"};
+      }
+      options.separator = static_cast<char>(c);
+    } else {
+      throw TUsageError{"unknown option '" + std::string(arg) + "'"};
+    }
+  }
+  if (i < argc) {
+    options.frequency = argv[i++];
+    have_frequency = true;
+  }
+  if (!have_frequency) throw TUsageError{"no frequency given"};
+  if (i < argc) throw TUsageError{"unexpected argument '" + std::string(argv[i]) + "'"};
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<TOptions> options;
+  try {
+    options = ParseCommandLine(argc, argv);
+  } catch (const TUsageError& error) {
+    std::cerr << "veltrano-table: " << error.reason << "\n\n" << kUsage;
+    return 2;
+  }
+  if (!options) {
+    std::cout << kUsage;
+    return 0;
+  }
+
+  if (options->separator) {
+    veltrano::SetDecimalSeparator(*options->separator);
+  } else {
+    veltrano::ReadDecimalSeparatorFromLocale();
+  }
+
+  veltrano::TTextGrid grid;
+  veltrano::TDivisorTable table;
+  table.FormCreate(grid, options->boxes);
+  table.divmask = veltrano::DivisorMask(options->bits);
+  try {
+    table.GoBtnClick(grid, options->boxes, options->frequency);
+  } catch (const veltrano::TFailure& failure) {
+    std::cerr << veltrano::DisplayText(failure.what()) << '\n';
+    return 1;
+  }
+  const std::string out = options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid);
+  std::fwrite(out.data(), 1, out.size(), stdout);
+  return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,25 @@
+# Sourced by run.sh and test.sh. ensure_packages NAME... installs the Debian
+# packages among NAMEs that are not installed yet, with sudo when not root.
+ensure_packages() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
+      missing+=("$pkg")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing Debian packages: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${missing[@]}"
+}
+
+# What building the project needs.
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev)
+# What the window needs at run time: its fonts.
+RUN_PACKAGES=(fonts-dejavu-core fonts-liberation2)
+# What the tests need besides: localedef and the locale sources it compiles.
+TEST_PACKAGES=(locales)

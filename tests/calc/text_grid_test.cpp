@@ -1,0 +1,62 @@
+// The table object: texts kept apart from the counts, the heading column that
+// goes for good, and the current cell under count changes.
+#include <gtest/gtest.h>
+
+#include "veltrano/table.hpp"
+
+namespace veltrano {
+namespace {
+
+TEST(TextGridTest, HiddenTextsShowAgainWhenCountsGrow) {
+  TTextGrid grid;
+  grid.SetColCount(9);
+  grid.SetRowCount(14);
+  grid.SetCell(8, 13, "corner");
+  grid.SetCell(4, 2, "middle");
+  grid.SetColCount(3);
+  grid.SetRowCount(2);
+  EXPECT_EQ(grid.Shown(8, 13), "");
+  EXPECT_EQ(grid.Shown(4, 2), "");
+  EXPECT_EQ(grid.Cell(8, 13), "corner");
+  grid.SetColCount(9);
+  grid.SetRowCount(14);
+  EXPECT_EQ(grid.Shown(8, 13), "corner");
+  EXPECT_EQ(grid.Shown(4, 2), "middle");
+  EXPECT_EQ(grid.Shown(0, 0), "");
+  EXPECT_EQ(grid.Shown(-1, 0), "");
+}
+
+TEST(TextGridTest, HeadingColumnGoesForGoodAtOneColumn) {
+  TTextGrid grid;
+  grid.SetRowCount(14);
+  EXPECT_EQ(grid.FixedCols(), 1);
+  grid.SetCurrent(2, 5);
+  grid.SetColCount(1);
+  EXPECT_EQ(grid.FixedCols(), 0);
+  EXPECT_EQ(grid.FixedRows(), 1);
+  EXPECT_EQ(grid.CurrentCol(), 0);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+  grid.SetColCount(9);
+  EXPECT_EQ(grid.FixedCols(), 0);
+  grid.SetColCount(0);  // counts as 1
+  EXPECT_EQ(grid.ColCount(), 1);
+}
+
+TEST(TextGridTest, CurrentCellStaysInsideTheDataCells) {
+  TTextGrid grid;
+  grid.SetRowCount(14);
+  grid.SetColCount(9);
+  EXPECT_EQ(grid.CurrentCol(), 1);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+  grid.SetCurrent(8, 13);
+  grid.SetColCount(5);
+  EXPECT_EQ(grid.CurrentCol(), 4);
+  grid.SetRowCount(3);
+  EXPECT_EQ(grid.CurrentRow(), 2);
+  grid.SetCurrent(0, 0);  // heading cells are never current
+  EXPECT_EQ(grid.CurrentCol(), 1);
+  EXPECT_EQ(grid.CurrentRow(), 1);
+}
+
+}  // namespace
+}  // namespace veltrano
