@@ -1,5 +1,6 @@
 // The divisor table: whole worked tables, single cell pairs, failures, and the
 // order in which the calculation writes.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ struct TPairCase {
   const char* bdiv;
   const char* error;
 };
+void PrintTo(const TPairCase& c, std::ostream* os) { *os << c.name; }
 
 const TPairCase kPairCases[] = {
     {"negative_divisor", "1.0", 4095, {.pre64 = true}, 13, 1000000, "*-1*", "*"},
@@ -178,6 +180,7 @@ struct TFailureCase {
   const char* text;
   const char* message;
 };
+void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.name; }
 
 const TFailureCase kFailureCases[] = {
     {"not_a_number", "abc", "'abc' is not a valid floating point value"},

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,7 @@ struct TParseCase {
   char separator;
   std::optional<long double> value;  // nullopt: invalid text
 };
+void PrintTo(const TParseCase& c, std::ostream* os) { *os << c.name; }
 
 const TParseCase kParseCases[] = {
     {"integer", "16", '.', 16.0L},
@@ -156,6 +158,7 @@ struct THzCase {
   int64_t hz;
   const char* failure;  // nullptr: succeeds with hz
 };
+void PrintTo(const THzCase& c, std::ostream* os) { *os << c.name; }
 
 const THzCase kHzCases[] = {
     {"whole", "16", 16000000, nullptr},
@@ -227,6 +230,7 @@ struct TFixedCase {
   char separator;
   const char* text;
 };
+void PrintTo(const TFixedCase& c, std::ostream* os) { *os << c.name; }
 
 // Values given as floats stand for the 32-bit float nearest to the literal.
 const TFixedCase kFixedCases[] = {
