@@ -88,8 +88,7 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
       if (i + 1 >= argc) throw TUsageError{std::string(name) + " needs a value"};
       return std::string(argv[++i]);
     }
-    if (arg.size() > name.size() && arg.substr(0, name.size()) == name &&
-        arg[name.size()] == '=') {
+    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
       return std::string(arg.substr(name.size() + 1));
     }
     return std::nullopt;
@@ -162,7 +161,8 @@ int main(int argc, char** argv) {
     std::cerr << veltrano::DisplayText(failure.what()) << '\n';
     return 1;
   }
-  const std::string out = options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid);
+  const std::string out =
+      options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;
 }

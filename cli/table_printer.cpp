@@ -63,8 +63,8 @@ std::string TableText(const TTextGrid& grid) {
 }
 
 std::string TableJson(const TDivisorTable& table, const TTextGrid& grid) {
-  std::string out = "{\"fosc\": " + IntText(table.fosc) + ", \"divmask\": " + IntText(table.divmask) +
-                    ", \"columns\": ";
+  std::string out = "{\"fosc\": " + IntText(table.fosc) +
+                    ", \"divmask\": " + IntText(table.divmask) + ", \"columns\": ";
   AppendJsonRow(out, grid, 0);
   out += ", \"rows\": [";
   for (int32_t row = 1; row < grid.RowCount(); ++row) {

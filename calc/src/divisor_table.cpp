@@ -9,9 +9,8 @@
 namespace veltrano {
 namespace {
 
-constexpr std::array<int32_t, 13> kBaudRates = {300,   600,    1200,   2400,   4800,
-                                                9600,  19200,  38400,  57600,  115200,
-                                                250000, 500000, 1000000};
+constexpr std::array<int32_t, 13> kBaudRates = {300,   600,   1200,   2400,   4800,   9600,   19200,
+                                                38400, 57600, 115200, 250000, 500000, 1000000};
 
 struct TPrescaler {
   int32_t value;
@@ -55,7 +54,9 @@ auto& At(Array& array, int32_t index) {
 
 }  // namespace
 
-int32_t DivisorMask(int32_t bits) { return static_cast<int32_t>((1u << bits) - 1u); }
+int32_t DivisorMask(int32_t bits) {
+  return static_cast<int32_t>((1u << bits) - 1u);
+}
 
 void TDivisorTable::FormCreate(TTable& grid, const TPrescalerBoxes& boxes) {
   baudtab = kBaudRates;
@@ -110,8 +111,7 @@ void TDivisorTable::GoBtnClick(TTable& grid, const TPrescalerBoxes& boxes,
         continue;
       }
       const int32_t a = Div(fosc, Mul(p, Add(n, 1)));
-      const TExtended exact =
-          (TExtended::FromInt(a) / TExtended::FromInt(b) - one) * hundred;
+      const TExtended exact = (TExtended::FromInt(a) / TExtended::FromInt(b) - one) * hundred;
       const float e = exact.ToFloat();
       const std::string t = FixedText(TExtended::FromFloat(e));
       grid.SetCell(2 * i, r, (e >= 2.0f || e <= -2.0f) ? "*" + t + "*" : t);

@@ -28,14 +28,17 @@ constexpr long double kPow10Medium[16] = {
     1e256L, 1e288L, 1e320L, 1e352L, 1e384L, 1e416L, 1e448L, 1e480L,
 };
 constexpr long double kPow10Large[10] = {
-    1e0L,    1e512L,  1e1024L, 1e1536L, 1e2048L,
-    1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
+    1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
 };
 
 }  // namespace
 
-TExtended TExtended::FromInt(int64_t n) { return FromRaw(Pin(static_cast<long double>(n))); }
-TExtended TExtended::FromFloat(float f) { return FromRaw(Pin(static_cast<long double>(f))); }
+TExtended TExtended::FromInt(int64_t n) {
+  return FromRaw(Pin(static_cast<long double>(n)));
+}
+TExtended TExtended::FromFloat(float f) {
+  return FromRaw(Pin(static_cast<long double>(f)));
+}
 
 TExtended operator+(TExtended a, TExtended b) {
   return TExtended::FromRaw(Pin(Pin(a.v_) + Pin(b.v_)));
@@ -49,27 +52,53 @@ TExtended operator*(TExtended a, TExtended b) {
 TExtended operator/(TExtended a, TExtended b) {
   return TExtended::FromRaw(Pin(Pin(a.v_) / Pin(b.v_)));
 }
-TExtended TExtended::operator-() const { return FromRaw(-v_); }
-TExtended TExtended::Abs() const { return FromRaw(std::fabs(v_)); }
+TExtended TExtended::operator-() const {
+  return FromRaw(-v_);
+}
+TExtended TExtended::Abs() const {
+  return FromRaw(std::fabs(v_));
+}
 
-bool TExtended::IsNaN() const { return std::isnan(v_); }
-bool TExtended::IsInf() const { return std::isinf(v_); }
-bool TExtended::IsDenormal() const { return std::fpclassify(v_) == FP_SUBNORMAL; }
-bool TExtended::SignBit() const { return std::signbit(v_); }
-int TExtended::Exponent2() const { return std::ilogb(v_); }
+bool TExtended::IsNaN() const {
+  return std::isnan(v_);
+}
+bool TExtended::IsInf() const {
+  return std::isinf(v_);
+}
+bool TExtended::IsDenormal() const {
+  return std::fpclassify(v_) == FP_SUBNORMAL;
+}
+bool TExtended::SignBit() const {
+  return std::signbit(v_);
+}
+int TExtended::Exponent2() const {
+  return std::ilogb(v_);
+}
 
 // frndint under the default control word: to nearest, ties to even.
-TExtended TExtended::RoundIntegral() const { return FromRaw(Pin(std::nearbyint(Pin(v_)))); }
-int64_t TExtended::ToInt64() const { return static_cast<int64_t>(v_); }
+TExtended TExtended::RoundIntegral() const {
+  return FromRaw(Pin(std::nearbyint(Pin(v_))));
+}
+int64_t TExtended::ToInt64() const {
+  return static_cast<int64_t>(v_);
+}
 float TExtended::ToFloat() const {
   volatile float f = static_cast<float>(Pin(v_));
   return f;
 }
 
-TExtended TExtended::Pow10Small(int a) { return FromRaw(kPow10Small[a]); }
-TExtended TExtended::Pow10Medium(int b) { return FromRaw(kPow10Medium[b]); }
-TExtended TExtended::Pow10Large(int c) { return FromRaw(kPow10Large[c]); }
+TExtended TExtended::Pow10Small(int a) {
+  return FromRaw(kPow10Small[a]);
+}
+TExtended TExtended::Pow10Medium(int b) {
+  return FromRaw(kPow10Medium[b]);
+}
+TExtended TExtended::Pow10Large(int c) {
+  return FromRaw(kPow10Large[c]);
+}
 
-void ClearFpuFlags() { std::feclearexcept(FE_ALL_EXCEPT); }
+void ClearFpuFlags() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+}
 
 }  // namespace veltrano

@@ -9,7 +9,9 @@
 namespace veltrano {
 namespace {
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 // Clears the status flags when a conversion begins and again when it ends,
 // whether it returns or throws.

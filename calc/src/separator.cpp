@@ -10,8 +10,12 @@ namespace {
 char g_separator = '.';
 }  // namespace
 
-char DecimalSeparator() { return g_separator; }
-void SetDecimalSeparator(char separator) { g_separator = separator; }
+char DecimalSeparator() {
+  return g_separator;
+}
+void SetDecimalSeparator(char separator) {
+  g_separator = separator;
+}
 
 char LocaleDecimalSeparator() {
   locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
@@ -23,6 +27,8 @@ char LocaleDecimalSeparator() {
   return result;
 }
 
-void ReadDecimalSeparatorFromLocale() { SetDecimalSeparator(LocaleDecimalSeparator()); }
+void ReadDecimalSeparatorFromLocale() {
+  SetDecimalSeparator(LocaleDecimalSeparator());
+}
 
 }  // namespace veltrano

@@ -32,8 +32,8 @@ TRun RunTable(const std::string& args) {
   const std::string dir = ::testing::TempDir() + "veltrano_cli_" + std::to_string(getpid());
   const std::string out = dir + "_out.txt";
   const std::string err = dir + "_err.txt";
-  const std::string command = std::string("LC_ALL=C '") + VELTRANO_TABLE_EXE + "' " + args +
-                              " >'" + out + "' 2>'" + err + "' </dev/null";
+  const std::string command = std::string("LC_ALL=C '") + VELTRANO_TABLE_EXE + "' " + args + " >'" +
+                              out + "' 2>'" + err + "' </dev/null";
   const int status = std::system(command.c_str());
   TRun run;
   run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -48,6 +48,7 @@ TEST(CliTest, PrintsTheTableAligned) {
   const TRun run = RunTable("--pre 64,16,8,4 8.0");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
+  // clang-format off
   EXPECT_EQ(run.out,
             "baud     div64_bdiv  div64_error%  div16_bdiv  div16_error%  div8_bdiv  div8_error%  div4_bdiv  div4_error%\n"
             "300      415          0.0          1665         0.0          3332        0.0         *6665*      0.0\n"
@@ -63,15 +64,17 @@ TEST(CliTest, PrintsTheTableAligned) {
             "250000   *-1*        *             1            0.0          3           0.0         7           0.0\n"
             "500000   *-1*        *             0            0.0          1           0.0         3           0.0\n"
             "1000000  *-1*        *             *-1*        *             0           0.0         1           0.0\n");
+  // clang-format on
 }
 
 TEST(CliTest, PrintsJson) {
   const TRun run = RunTable("--json --bits 8 --pre=none --decimal-separator , -- 1,8432");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out,
-            "{\"fosc\": 1843200, \"divmask\": 255, \"columns\": [\"baud\"], \"rows\": "
-            "[[\"300\"], [\"600\"], [\"1200\"], [\"2400\"], [\"4800\"], [\"9600\"], [\"19200\"], "
-            "[\"38400\"], [\"57600\"], [\"115200\"], [\"250000\"], [\"500000\"], [\"1000000\"]]}\n");
+  EXPECT_EQ(
+      run.out,
+      "{\"fosc\": 1843200, \"divmask\": 255, \"columns\": [\"baud\"], \"rows\": "
+      "[[\"300\"], [\"600\"], [\"1200\"], [\"2400\"], [\"4800\"], [\"9600\"], [\"19200\"], "
+      "[\"38400\"], [\"57600\"], [\"115200\"], [\"250000\"], [\"500000\"], [\"1000000\"]]}\n");
 
   const TRun quoted = RunTable("--json --decimal-separator '\"' '19\"6608'");
   EXPECT_EQ(quoted.exit_code, 0);
@@ -102,9 +105,9 @@ TEST(CliTest, FailuresGoToStandardErrorWithExitCode1) {
 }
 
 TEST(CliTest, UsageErrorsExitWith2) {
-  for (const char* args : {"", "--frobnicate 8.0", "--bits 7 8.0", "--bits 17 8.0",
-                           "--bits 1x 8.0", "--pre 32 8.0", "--pre 16, 8.0", "--pre", "-1.0",
-                           "8.0 extra", "--decimal-separator ab 8.0"}) {
+  for (const char* args :
+       {"", "--frobnicate 8.0", "--bits 7 8.0", "--bits 17 8.0", "--bits 1x 8.0", "--pre 32 8.0",
+        "--pre 16, 8.0", "--pre", "-1.0", "8.0 extra", "--decimal-separator ab 8.0"}) {
     const TRun run = RunTable(args);
     EXPECT_EQ(run.exit_code, 2) << args;
     EXPECT_EQ(run.out, "") << args;

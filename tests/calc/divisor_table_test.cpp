@@ -70,18 +70,26 @@ TEST_F(DivisorTableTest, WorkedTableAtStart) {
   EXPECT_EQ(grid.OuterWidth(), 440);
   const TRows want = {
       {"baud", "div16_bdiv", "div16_error%"},
-      {"300", "383", " 0.0"},       {"600", "191", " 0.0"},     {"1200", "95", " 0.0"},
-      {"2400", "47", " 0.0"},       {"4800", "23", " 0.0"},     {"9600", "11", " 0.0"},
-      {"19200", "5", " 0.0"},       {"38400", "2", " 0.0"},     {"57600", "1", " 0.0"},
-      {"115200", "0", " 0.0"},      {"250000", "*-1*", "*"},    {"500000", "*-1*", "*"},
+      {"300", "383", " 0.0"},
+      {"600", "191", " 0.0"},
+      {"1200", "95", " 0.0"},
+      {"2400", "47", " 0.0"},
+      {"4800", "23", " 0.0"},
+      {"9600", "11", " 0.0"},
+      {"19200", "5", " 0.0"},
+      {"38400", "2", " 0.0"},
+      {"57600", "1", " 0.0"},
+      {"115200", "0", " 0.0"},
+      {"250000", "*-1*", "*"},
+      {"500000", "*-1*", "*"},
       {"1000000", "*-1*", "*"},
   };
   EXPECT_EQ(Shown(), want);
 }
 
 const TRows kEightMHzAllPrescalers = {
-    {"baud", "div64_bdiv", "div64_error%", "div16_bdiv", "div16_error%", "div8_bdiv",
-     "div8_error%", "div4_bdiv", "div4_error%"},
+    {"baud", "div64_bdiv", "div64_error%", "div16_bdiv", "div16_error%", "div8_bdiv", "div8_error%",
+     "div4_bdiv", "div4_error%"},
     {"300", "415", " 0.0", "1665", " 0.0", "3332", " 0.0", "*6665*", " 0.0"},
     {"600", "207", " 0.0", "832", " 0.0", "1665", " 0.0", "3332", " 0.0"},
     {"1200", "103", " 0.1", "415", " 0.1", "832", " 0.0", "1665", " 0.0"},
@@ -117,7 +125,9 @@ struct TPairCase {
   const char* bdiv;
   const char* error;
 };
-void PrintTo(const TPairCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TPairCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const TPairCase kPairCases[] = {
     {"negative_divisor", "1.0", 4095, {.pre64 = true}, 13, 1000000, "*-1*", "*"},
@@ -131,10 +141,8 @@ const TPairCase kPairCases[] = {
     {"error_text_five_characters", "7.999996", 4095, {.pre4 = true}, 13, 7999996, "0", "*100.0*"},
     {"negative_frequency", "-1.0", 4095, {.pre16 = true}, 1, -1000000, "*-209*", "*"},
     {"zero_frequency", "0", 4095, {.pre8 = true}, 7, 0, "*-1*", "*"},
-    {"largest_frequency", "2147.483647", 65535, {.pre4 = true}, 1, 2147483647, "*1789568*",
-     " 0.0"},
-    {"smallest_frequency", "-2147.483648", 65535, {.pre4 = true}, 1, INT32_MIN, "*-1789570*",
-     "*"},
+    {"largest_frequency", "2147.483647", 65535, {.pre4 = true}, 1, 2147483647, "*1789568*", " 0.0"},
+    {"smallest_frequency", "-2147.483648", 65535, {.pre4 = true}, 1, INT32_MIN, "*-1789570*", "*"},
     {"fosc_equal_to_pre_times_baud", "0.0192", 4095, {.pre64 = true}, 1, 19200, "0", " 0.0"},
 };
 
@@ -154,9 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CellPairTest, ::testing::ValuesIn(kPairCases),
 
 TEST_F(DivisorTableTest, LayoutFollowsTheBoxes) {
   table.GoBtnClick(grid, {.pre64 = true, .pre8 = true, .pre4 = true}, "8.0");
-  EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div64_bdiv", "div64_error%",
-                                                  "div8_bdiv", "div8_error%", "div4_bdiv",
-                                                  "div4_error%"}));
+  EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div64_bdiv", "div64_error%", "div8_bdiv",
+                                                  "div8_error%", "div4_bdiv", "div4_error%"}));
   EXPECT_EQ(table.precount, 3);
   EXPECT_EQ(table.pretab[0], 64);
   EXPECT_EQ(table.pretab[1], 8);
@@ -180,7 +187,9 @@ struct TFailureCase {
   const char* text;
   const char* message;
 };
-void PrintTo(const TFailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TFailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const TFailureCase kFailureCases[] = {
     {"not_a_number", "abc", "'abc' is not a valid floating point value"},
@@ -231,9 +240,9 @@ TEST(CalcDivisorTest, TruncatesTowardZero) {
   const struct {
     int32_t fosc, pre, baud, want;
   } cases[] = {
-      {8000000, 64, 1200, 103},         {-1000000, 16, 300, -209}, {1000000, 64, 1000000, -1},
-      {-1000000, 64, 1000000, -1},      {2147483647, 4, 300, 1789568},
-      {INT32_MIN, 4, 300, -1789570},   {19200, 64, 300, 0},
+      {8000000, 64, 1200, 103},    {-1000000, 16, 300, -209},     {1000000, 64, 1000000, -1},
+      {-1000000, 64, 1000000, -1}, {2147483647, 4, 300, 1789568}, {INT32_MIN, 4, 300, -1789570},
+      {19200, 64, 300, 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(TDivisorTable::CalcDivisor(c.fosc, c.pre, c.baud), c.want)
@@ -275,9 +284,8 @@ TEST(WriteOrderTest, LayoutThenOnePrescalerAfterTheOther) {
   recorder.log.clear();
   table.GoBtnClick(recorder, {.pre64 = true, .pre4 = true}, "8.0");
   const std::vector<std::string> layout = {
-      "rows 14",        "0,0 baud",           "cols 5",         "1,0 div64_bdiv",
-      "2,0 div64_error%", "3,0 div4_bdiv",    "4,0 div4_error%", "width 440",
-      "0,1 300",
+      "rows 14",       "0,0 baud",        "cols 5",    "1,0 div64_bdiv", "2,0 div64_error%",
+      "3,0 div4_bdiv", "4,0 div4_error%", "width 440", "0,1 300",
   };
   ASSERT_GE(recorder.log.size(), layout.size() + 12 + 52);
   EXPECT_EQ(std::vector<std::string>(recorder.log.begin(), recorder.log.begin() + 9), layout);

@@ -46,7 +46,9 @@ struct TParseCase {
   char separator;
   std::optional<long double> value;  // nullopt: invalid text
 };
-void PrintTo(const TParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TParseCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const TParseCase kParseCases[] = {
     {"integer", "16", '.', 16.0L},
@@ -144,8 +146,7 @@ TEST_F(NumTextTest, ScalePow10StepsAndLimits) {
   EXPECT_EQ(ScalePow10(three, 5).Raw(), 300000.0L);
   EXPECT_EQ(ScalePow10(three, -1).Raw(), 3.0L / 10.0L);
   // 10^-4950 is 10^-22, then 10^-320, then 10^-4608: three rounded divisions.
-  EXPECT_EQ(ScalePow10(TExtended::FromInt(1), -4950).Raw(),
-            1.0L / 1e22L / 1e320L / 1e4608L);
+  EXPECT_EQ(ScalePow10(TExtended::FromInt(1), -4950).Raw(), 1.0L / 1e22L / 1e320L / 1e4608L);
   EXPECT_TRUE(SameBits(ScalePow10(TExtended::FromRaw(INFINITY), -5120).Raw(), 0.0L));
   EXPECT_TRUE(SameBits(ScalePow10(-three, -6000).Raw(), 0.0L));
 }
@@ -158,7 +159,9 @@ struct THzCase {
   int64_t hz;
   const char* failure;  // nullptr: succeeds with hz
 };
-void PrintTo(const THzCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const THzCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 const THzCase kHzCases[] = {
     {"whole", "16", 16000000, nullptr},
@@ -199,8 +202,12 @@ TEST_F(NumTextTest, RoundNearestTiesToEvenAndRange) {
   const struct {
     long double x;
     int64_t want;
-  } cases[] = {{2.5L, 2},   {3.5L, 4},  {-2.5L, -2}, {-3.5L, -4},
-               {0.49999999999999999995L, 0}, {-9223372036854775808.0L, INT64_MIN},
+  } cases[] = {{2.5L, 2},
+               {3.5L, 4},
+               {-2.5L, -2},
+               {-3.5L, -4},
+               {0.49999999999999999995L, 0},
+               {-9223372036854775808.0L, INT64_MIN},
                {9223372036854775807.0L, INT64_MAX},
                {9223372036854775807.0L - 0.5L, INT64_MAX - 1}};
   for (const auto& c : cases) EXPECT_EQ(RoundNearest(TExtended::FromRaw(c.x)), c.want) << c.x;
@@ -217,8 +224,12 @@ TEST(IntTextTest, Digits) {
   const struct {
     int32_t n;
     const char* text;
-  } cases[] = {{0, "0"},       {300, "300"}, {1000000, "1000000"},
-               {-1, "-1"},     {2147483647, "2147483647"}, {INT32_MIN, "-2147483648"}};
+  } cases[] = {{0, "0"},
+               {300, "300"},
+               {1000000, "1000000"},
+               {-1, "-1"},
+               {2147483647, "2147483647"},
+               {INT32_MIN, "-2147483648"}};
   for (const auto& c : cases) EXPECT_EQ(IntText(c.n), c.text);
 }
 
@@ -230,7 +241,9 @@ struct TFixedCase {
   char separator;
   const char* text;
 };
-void PrintTo(const TFixedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TFixedCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 // Values given as floats stand for the 32-bit float nearest to the literal.
 const TFixedCase kFixedCases[] = {
