@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <ostream>
@@ -294,6 +295,48 @@ TEST_P(FixedTextTest, FormatsLikePercent4Point1f) {
 
 INSTANTIATE_TEST_SUITE_P(Values, FixedTextTest, ::testing::ValuesIn(kFixedCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every float below 10^17, sampled across its bit patterns, against exact
+// rounding to one decimal with ties away from zero, done in integers.
+__extension__ typedef unsigned __int128 TU128;
+
+std::string ReferenceFixedText(float f) {
+  int exp2 = 0;
+  const float m = std::frexp(std::fabs(f), &exp2);
+  const auto mant = static_cast<TU128>(std::ldexp(m, 24));
+  const int shift = exp2 - 24;  // |f| = mant * 2^shift
+  TU128 tenths = 0;
+  if (shift >= 0) {
+    tenths = (mant * 10) << shift;
+  } else if (-shift < 100) {
+    const TU128 num = mant * 10;
+    const TU128 quotient = num >> -shift;
+    const TU128 rest = num - (quotient << -shift);
+    tenths = quotient + (rest >= (static_cast<TU128>(1) << (-shift - 1)) ? 1 : 0);
+  }
+  std::string text = (std::signbit(f) && tenths != 0) ? "-" : "";
+  text += std::to_string(static_cast<uint64_t>(tenths / 10)) + "." +
+          std::to_string(static_cast<int>(tenths % 10));
+  if (text.size() < 4) text.insert(0, 4 - text.size(), ' ');
+  return text;
+}
+
+TEST_F(NumTextTest, FixedTextOfFloatsIsExactRoundingHalfAway) {
+  const float top = 1e17f;
+  uint32_t top_bits = 0;
+  std::memcpy(&top_bits, &top, sizeof top);
+  int checked = 0;
+  for (uint32_t bits = 0; bits < top_bits; bits += 7919) {
+    for (uint32_t sign : {0u, 0x80000000u}) {
+      const uint32_t pattern = bits | sign;
+      float f = 0;
+      std::memcpy(&f, &pattern, sizeof f);
+      ASSERT_EQ(FixedText(TExtended::FromFloat(f)), ReferenceFixedText(f)) << std::hexfloat << f;
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 100000);
+}
 
 // --- The failure display text -------------------------------------------
 
