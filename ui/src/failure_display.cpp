@@ -1,0 +1,44 @@
+#include "failure_display.hpp"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include "veltrano/failure.hpp"
+
+namespace veltrano::ui {
+namespace {
+TShownFailures g_shown;
+}  // namespace
+
+const TShownFailures& ShownFailures() {
+  return g_shown;
+}
+
+void ShowFailure(const std::string& message) {
+  const QString caption = QCoreApplication::applicationName();
+  const QString text = QString::fromUtf8(DisplayText(message));
+  g_shown.count += 1;
+  g_shown.last_caption = caption;
+  g_shown.last_text = text;
+
+  // A control that holds the mouse lets go first.
+  if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+
+  const QPointer<QWidget> active = QApplication::activeWindow();
+  const QPointer<QWidget> focus = QApplication::focusWidget();
+
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, active.data());
+  // What the user typed comes back in the message: never read it as markup.
+  box.setTextFormat(Qt::PlainText);
+  box.setWindowModality(Qt::ApplicationModal);
+  box.setDefaultButton(QMessageBox::Ok);
+  box.setEscapeButton(QMessageBox::Ok);
+  box.exec();
+
+  if (active) active->activateWindow();
+  if (focus) focus->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+}  // namespace veltrano::ui
