@@ -1,0 +1,215 @@
+// The check box and the AVR mode radio button, driven by mouse and keyboard.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+#include <string>
+#include <vector>
+
+#include "veltrano/controls/check_box.hpp"
+#include "veltrano/controls/radio_button.hpp"
+
+using veltrano::TCheckBox;
+using veltrano::TRadioButton;
+
+namespace {
+
+// A point on the indicator, where a click is a click whatever the style.
+const QPoint kOnBox(8, 8);
+
+// A window with a field, a check box, two radio buttons of one group and a
+// push button, in that tab order.
+struct Window {
+  QWidget top;
+  QLineEdit* field = new QLineEdit(&top);
+  TCheckBox* box = new TCheckBox("box", &top);
+  TRadioButton* first = new TRadioButton("first", &top);
+  TRadioButton* second = new TRadioButton("second", &top);
+  QPushButton* push = new QPushButton("push", &top);
+  std::vector<std::string> log;
+
+  Window() {
+    int y = 0;
+    for (QWidget* w : std::initializer_list<QWidget*>{field, box, first, second, push}) {
+      w->setGeometry(0, y, 150, 22);
+      y += 24;
+    }
+    first->setChecked(true);
+    box->OnClick = [this] { log.push_back(box->Checked() ? "box:X" : "box:-"); };
+    first->OnClick = [this] { log.push_back(State("first")); };
+    second->OnClick = [this] { log.push_back(State("second")); };
+    top.resize(160, 130);
+    top.show();
+    top.activateWindow();
+  }
+
+  std::string State(const std::string& who) const {
+    return who + ":" + (first->Checked() ? "X" : "-") + (second->Checked() ? "X" : "-");
+  }
+};
+
+}  // namespace
+
+class ButtonsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void checkBoxClickCountsOnReleaseOnly();
+  void checkBoxSpaceToggles();
+  void checkBoxSetChecked_data();
+  void checkBoxSetChecked();
+  void radioClickOnUncheckedChecksExclusivelyThenRuns();
+  void radioClickOnCheckedRunsNothing();
+  void radioSetChecked();
+  void radioTabStopsFollowCheckedState();
+  void arrowKeysMoveFocusWithoutChecking();
+};
+
+void ButtonsTest::checkBoxClickCountsOnReleaseOnly() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+
+  QTest::mousePress(win.box, Qt::LeftButton, {}, kOnBox);
+  QVERIFY(!win.box->Checked());
+  QVERIFY(win.log.empty());
+  QTest::mouseRelease(win.box, Qt::LeftButton, {}, kOnBox);
+  QVERIFY(win.box->Checked());
+  QCOMPARE(win.log, (std::vector<std::string>{"box:X"}));
+
+  QTest::mouseClick(win.box, Qt::LeftButton, {}, kOnBox);
+  QCOMPARE(win.log, (std::vector<std::string>{"box:X", "box:-"}));
+  QCOMPARE(win.box->checkState(), Qt::Unchecked);
+
+  // Only the left button clicks.
+  QTest::mouseClick(win.box, Qt::RightButton, {}, kOnBox);
+  QVERIFY(!win.box->Checked());
+  QCOMPARE(win.log.size(), size_t{2});
+
+  // A press that ends off the box is no click.
+  QTest::mousePress(win.box, Qt::LeftButton, {}, kOnBox);
+  QTest::mouseRelease(win.box, Qt::LeftButton, {}, QPoint(-20, -20));
+  QVERIFY(!win.box->Checked());
+  QCOMPARE(win.log.size(), size_t{2});
+}
+
+void ButtonsTest::checkBoxSpaceToggles() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.box->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(win.box, Qt::Key_Space);
+  QTest::keyClick(win.box, Qt::Key_Space);
+  QCOMPARE(win.log, (std::vector<std::string>{"box:X", "box:-"}));
+}
+
+void ButtonsTest::checkBoxSetChecked_data() {
+  QTest::addColumn<bool>("initial");
+  QTest::addColumn<bool>("target");
+  QTest::addColumn<std::vector<std::string>>("expected");
+  QTest::newRow("check unchecked")
+      << false << true << std::vector<std::string>{"box:X", "returned"};
+  QTest::newRow("uncheck checked")
+      << true << false << std::vector<std::string>{"box:-", "returned"};
+  QTest::newRow("check checked") << true << true << std::vector<std::string>{"returned"};
+  QTest::newRow("uncheck unchecked") << false << false << std::vector<std::string>{"returned"};
+}
+
+void ButtonsTest::checkBoxSetChecked() {
+  QFETCH(bool, initial);
+  QFETCH(bool, target);
+  QFETCH(std::vector<std::string>, expected);
+  Window win;
+  win.box->setChecked(initial);
+  QVERIFY(win.log.empty());
+
+  win.box->SetChecked(target);
+  win.log.push_back("returned");  // the handler ran inside SetChecked, if at all
+  QCOMPARE(win.log, expected);
+  QCOMPARE(win.box->Checked(), target);
+}
+
+void ButtonsTest::radioClickOnUncheckedChecksExclusivelyThenRuns() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.field->setFocus();
+
+  QTest::mouseClick(win.second, Qt::LeftButton, {}, kOnBox);
+  // Inside its handler the clicked button is checked and the other unchecked.
+  QCOMPARE(win.log, (std::vector<std::string>{"second:-X"}));
+  QVERIFY(!win.first->Checked());
+  // The click moved the focus onto the button, although it was no tab stop.
+  QCOMPARE(QApplication::focusWidget(), win.second);
+
+  win.first->setFocus(Qt::MouseFocusReason);
+  QTest::keyClick(win.first, Qt::Key_Space);
+  QCOMPARE(win.log, (std::vector<std::string>{"second:-X", "first:X-"}));
+}
+
+void ButtonsTest::radioClickOnCheckedRunsNothing() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  QTest::mouseClick(win.first, Qt::LeftButton, {}, kOnBox);
+  QTest::keyClick(win.first, Qt::Key_Space);
+  QVERIFY(win.first->Checked());
+  QVERIFY(!win.second->Checked());
+  QVERIFY(win.log.empty());
+}
+
+void ButtonsTest::radioSetChecked() {
+  Window win;
+  win.first->SetChecked(true);  // the state it has
+  QVERIFY(win.log.empty());
+
+  win.first->SetChecked(false);
+  QVERIFY(!win.first->Checked());
+  QVERIFY(!win.second->Checked());
+  QVERIFY(win.log.empty());
+
+  win.second->SetChecked(true);
+  win.log.push_back("returned");
+  QCOMPARE(win.log, (std::vector<std::string>{"second:-X", "returned"}));
+
+  win.first->SetChecked(true);
+  QVERIFY(!win.second->Checked());
+  QCOMPARE(win.log.back(), std::string("first:X-"));
+}
+
+void ButtonsTest::radioTabStopsFollowCheckedState() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  auto tab_from_box = [&win] {
+    win.box->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(win.box, Qt::Key_Tab);
+    return QApplication::focusWidget();
+  };
+
+  QCOMPARE(tab_from_box(), win.first);
+  win.first->SetChecked(false);
+  QCOMPARE(tab_from_box(), win.push);  // neither checked: both skipped
+  QTest::mouseClick(win.second, Qt::LeftButton, {}, kOnBox);
+  QCOMPARE(tab_from_box(), win.second);
+
+  win.push->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(win.push, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), win.second);
+}
+
+void ButtonsTest::arrowKeysMoveFocusWithoutChecking() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.first->setFocus(Qt::TabFocusReason);
+
+  QTest::keyClick(win.first, Qt::Key_Down);
+  QCOMPARE(QApplication::focusWidget(), win.push);  // the unchecked one is skipped
+  QVERIFY(win.first->Checked());
+  QVERIFY(!win.second->Checked());
+
+  win.first->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(win.first, Qt::Key_Up);
+  QCOMPARE(QApplication::focusWidget(), win.box);
+  QTest::keyClick(win.box, Qt::Key_Right);
+  QCOMPARE(QApplication::focusWidget(), win.first);
+  QVERIFY(win.log.empty());
+  QVERIFY(!win.box->Checked());
+}
+
+QTEST_MAIN(ButtonsTest)
+#include "buttons_test.moc"

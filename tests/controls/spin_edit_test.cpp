@@ -1,0 +1,525 @@
+// The divisor-width spin edit: reading and writing its value, typing, pasting,
+// stepping, auto-repeat and the correction when the focus leaves it.
+#include <QClipboard>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "veltrano/controls/check_box.hpp"
+#include "veltrano/controls/radio_button.hpp"
+#include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/separator.hpp"
+
+using veltrano::TCheckBox;
+using veltrano::TRadioButton;
+using veltrano::TSpinEdit;
+
+namespace {
+
+// A window with, in tab order: an edit, the spin edit under test (reading
+// "12"), a push button, a check box, an unchecked radio button (no tab stop)
+// and a second spin edit. Every handler appends to one log.
+struct Window {
+  QWidget top;
+  QLineEdit* before = new QLineEdit(&top);
+  TSpinEdit* spin = new TSpinEdit(&top);
+  QPushButton* push = new QPushButton("push", &top);
+  TCheckBox* box = new TCheckBox("box", &top);
+  TRadioButton* radio = new TRadioButton("radio", &top);
+  TSpinEdit* other = new TSpinEdit(&top);
+  QStringList changes;  // the spin's text at each OnChange
+  std::vector<std::string> log;
+  int beeps = 0;
+
+  Window() {
+    before->setGeometry(0, 0, 57, 22);
+    spin->setGeometry(0, 30, 57, 22);
+    push->setGeometry(0, 60, 57, 25);
+    box->setGeometry(0, 90, 80, 17);
+    radio->setGeometry(0, 110, 80, 17);
+    other->setGeometry(100, 30, 57, 22);
+    spin->SetValue(12);
+    spin->OnChange = [this] {
+      changes << spin->Text();
+      log.push_back("spin:" + spin->Text().toStdString());
+    };
+    spin->SetBeep([this] { ++beeps; });
+    other->OnChange = [this] { log.push_back("other:" + other->Text().toStdString()); };
+    QObject::connect(push, &QPushButton::clicked,
+                     [this] { log.push_back("push sees " + spin->Text().toStdString()); });
+    box->OnClick = [this] { log.push_back("box sees " + spin->Text().toStdString()); };
+    radio->OnClick = [this] { log.push_back("radio sees " + spin->Text().toStdString()); };
+    top.resize(200, 140);
+    top.show();
+    top.activateWindow();
+  }
+
+  // Focus in the field with its whole text selected, as after Tab.
+  void EnterByKeyboard() {
+    before->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab);
+  }
+
+  void Paste(const QString& text) {
+    spin->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
+  }
+
+  // Puts text into the field without running the spin's handler.
+  void Preset(const QString& text) {
+    auto handler = std::move(spin->OnChange);
+    spin->OnChange = nullptr;
+    spin->SetText(text);
+    spin->OnChange = std::move(handler);
+  }
+};
+
+// Typing, character by character, into the focused widget.
+void Type(QWidget* widget, const QString& keys) {
+  for (const QChar c : keys) {
+    if (c.unicode() < 0x80) {
+      QTest::keyClick(widget, static_cast<char>(c.unicode()));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+  }
+}
+
+QPoint Centre(QWidget* w) {
+  return w->rect().center();
+}
+
+}  // namespace
+
+class SpinEditTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void cleanup() { veltrano::SetDecimalSeparator('.'); }
+
+  void pastedTextIsReadAsValue_data();
+  void pastedTextIsReadAsValue();
+  void typing_data();
+  void typing();
+  void enterOnlyBeeps();
+  void cutCopyPasteUndoPass();
+  void setValue_data();
+  void setValue();
+  void steps_data();
+  void steps();
+  void stepButtonsTakeFocusAndUseLeftButtonOnly();
+  void autoRepeat();
+  void correctionOnLeaving_data();
+  void correctionOnLeaving();
+  void receivingControlMeetsCorrectedField_data();
+  void receivingControlMeetsCorrectedField();
+  void noCorrectionWhenWindowDeactivates();
+  void entrySelection();
+};
+
+void SpinEditTest::pastedTextIsReadAsValue_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<int>("value");
+  QTest::newRow("plain") << "13" << 13;
+  QTest::newRow("leading zeros") << "0009" << 9;
+  QTest::newRow("leading blanks") << "   12" << 12;
+  QTest::newRow("plus sign") << "+12" << 12;
+  QTest::newRow("blanks and plus") << "  +12" << 12;
+  QTest::newRow("minus") << "-12" << -12;
+  QTest::newRow("minus zero") << "-0" << 0;
+  QTest::newRow("trailing blank") << "12 " << 8;
+  QTest::newRow("inner blank") << "1 2" << 8;
+  QTest::newRow("blank after sign") << "+ 12" << 8;
+  QTest::newRow("tab before") << "\t12" << 8;
+  QTest::newRow("two signs") << "+-1" << 8;
+  QTest::newRow("empty") << "" << 8;
+  QTest::newRow("lone minus") << "-" << 8;
+  QTest::newRow("lone plus") << "+" << 8;
+  QTest::newRow("lone comma") << "," << 8;
+  QTest::newRow("decimal fraction") << "12.0" << 8;
+  QTest::newRow("letters") << "abc" << 8;
+  QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0661\u0662") << 8;
+  QTest::newRow("fullwidth digits") << QString::fromUtf8("\uFF11\uFF12") << 8;
+  QTest::newRow("dollar hex") << "$1F" << 31;
+  QTest::newRow("dollar hex lower") << "$1f" << 31;
+  QTest::newRow("x hex") << "x10" << 16;
+  QTest::newRow("X hex") << "X10" << 16;
+  QTest::newRow("0x hex") << "0xA" << 10;
+  QTest::newRow("0X hex") << "0XaB" << 171;
+  QTest::newRow("hex leading zeros") << "$000000010" << 16;
+  QTest::newRow("hex max positive") << "0x7FFFFFFF" << INT_MAX;
+  QTest::newRow("hex all ones") << "$FFFFFFFF" << -1;
+  QTest::newRow("hex top bit") << "$80000000" << INT_MIN;
+  QTest::newRow("minus hex") << "-$1" << -1;
+  QTest::newRow("minus hex all ones") << "-$FFFFFFFF" << 1;
+  QTest::newRow("minus hex top bit") << "-$80000000" << INT_MIN;
+  QTest::newRow("blanks minus hex") << "  -x10" << -16;
+  QTest::newRow("hex too wide") << "$100000000" << 8;
+  QTest::newRow("dollar alone") << "$" << 8;
+  QTest::newRow("0x alone") << "0x" << 8;
+  QTest::newRow("hex bad digit") << "$1G" << 8;
+  QTest::newRow("hex sign inside") << "0x-1" << 8;
+  QTest::newRow("hex blank inside") << "$ 1" << 8;
+  QTest::newRow("int max") << "2147483647" << INT_MAX;
+  QTest::newRow("above int max") << "2147483648" << 8;
+  QTest::newRow("int min") << "-2147483648" << INT_MIN;
+  QTest::newRow("below int min") << "-2147483649" << 8;
+  QTest::newRow("twenty digits") << "99999999999999999999" << 8;
+  QTest::newRow("huge paste") << QString(100000, u'9') << 8;
+}
+
+void SpinEditTest::pastedTextIsReadAsValue() {
+  QFETCH(QString, text);
+  QFETCH(int, value);
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+
+  win.Paste(text);
+  const QString shown = text.left(win.spin->maxLength());
+  QCOMPARE(win.spin->Text(), shown);  // any pasted text stands as it is
+  QCOMPARE(win.changes, QStringList{shown});
+  QCOMPARE(win.spin->Value(), value);
+  QCOMPARE(win.beeps, 0);
+}
+
+void SpinEditTest::typing_data() {
+  QTest::addColumn<char>("separator");
+  QTest::addColumn<QString>("keys");
+  QTest::addColumn<QStringList>("changes");
+  QTest::addColumn<int>("beeps");
+  QTest::newRow("digits replace selection") << '.' << "20" << QStringList{"2", "20"} << 0;
+  QTest::newRow("signs") << '.' << "-+" << QStringList{"-", "-+"} << 0;
+  QTest::newRow("letter dropped") << '.' << "1a2" << QStringList{"1", "12"} << 1;
+  QTest::newRow("blank dropped") << '.' << "1 2" << QStringList{"1", "12"} << 1;
+  QTest::newRow("punctuation dropped") << '.' << "$x#/" << QStringList{} << 4;
+  QTest::newRow("non-ASCII dropped")
+      << '.' << QString::fromUtf8("\u00E9\u0663") << QStringList{} << 2;
+  QTest::newRow("full stop separator") << '.' << "1.5" << QStringList{"1", "1.", "1.5"} << 0;
+  QTest::newRow("comma separator") << ',' << "1,5" << QStringList{"1", "1,", "1,5"} << 0;
+  QTest::newRow("full stop under comma") << ',' << "1.5" << QStringList{"1", "15"} << 1;
+  QTest::newRow("backspace") << '.' << "9\b" << QStringList{"9", ""} << 0;
+  QTest::newRow("escape passes silently") << '.' << "\x1b" << QStringList{} << 0;
+  QTest::newRow("enter") << '.' << "\r" << QStringList{} << 1;
+}
+
+void SpinEditTest::typing() {
+  QFETCH(char, separator);
+  QFETCH(QString, keys);
+  QFETCH(QStringList, changes);
+  QFETCH(int, beeps);
+  veltrano::SetDecimalSeparator(separator);
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.EnterByKeyboard();
+  QCOMPARE(win.spin->selectedText(), QString("12"));
+
+  Type(win.spin, keys);
+  QCOMPARE(win.changes, changes);
+  QCOMPARE(win.spin->Text(), changes.isEmpty() ? QString("12") : changes.back());
+  QCOMPARE(win.beeps, beeps);
+}
+
+void SpinEditTest::enterOnlyBeeps() {
+  // In a dialog, Enter that reaches the dialog presses its default button.
+  QDialog dialog;
+  auto* spin = new TSpinEdit(&dialog);
+  auto* ok = new QPushButton("OK", &dialog);
+  ok->setDefault(true);
+  ok->move(0, 30);
+  int beeps = 0;
+  int presses = 0;
+  spin->SetBeep([&beeps] { ++beeps; });
+  QObject::connect(ok, &QPushButton::clicked, [&presses] { ++presses; });
+  dialog.show();
+  dialog.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&dialog));
+  spin->setFocus(Qt::TabFocusReason);
+
+  QTest::keyClick(spin, Qt::Key_Return);
+  QTest::keyClick(spin, Qt::Key_Enter, Qt::KeypadModifier);
+  QCOMPARE(beeps, 2);
+  QCOMPARE(presses, 0);
+  QVERIFY(dialog.isVisible());
+  QCOMPARE(spin->Text(), QString("8"));
+}
+
+void SpinEditTest::cutCopyPasteUndoPass() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.EnterByKeyboard();
+
+  QTest::keyClick(win.spin, Qt::Key_C, Qt::ControlModifier);
+  QCOMPARE(QGuiApplication::clipboard()->text(), QString("12"));
+  QTest::keyClick(win.spin, Qt::Key_X, Qt::ControlModifier);
+  QCOMPARE(win.spin->Text(), QString());
+  QTest::keyClick(win.spin, Qt::Key_Z, Qt::ControlModifier);
+  QCOMPARE(win.spin->Text(), QString("12"));
+  QTest::keyClick(win.spin, Qt::Key_End);
+  QTest::keyClick(win.spin, Qt::Key_V, Qt::ControlModifier);
+  QCOMPARE(win.changes, (QStringList{"", "12", "1212"}));
+  QCOMPARE(win.beeps, 0);
+}
+
+void SpinEditTest::setValue_data() {
+  QTest::addColumn<QString>("initial");
+  QTest::addColumn<int>("value");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("same text") << "12" << 12 << "12";
+  QTest::newRow("in range") << "12" << 13 << "13";
+  QTest::newRow("above range") << "12" << 20 << "16";
+  QTest::newRow("above range at max") << "16" << 100 << "16";
+  QTest::newRow("below range") << "12" << -5 << "8";
+  QTest::newRow("int max") << "12" << INT_MAX << "16";
+  QTest::newRow("int min") << "12" << INT_MIN << "8";
+  QTest::newRow("empty field") << "" << 8 << "8";
+  QTest::newRow("blank and sign rewritten") << " +12" << 12 << "12";
+  QTest::newRow("hex rewritten") << "$C" << 12 << "12";
+}
+
+void SpinEditTest::setValue() {
+  QFETCH(QString, initial);
+  QFETCH(int, value);
+  QFETCH(QString, text);
+  Window win;
+  win.Preset(initial);
+
+  win.spin->SetValue(value);
+  QCOMPARE(win.spin->Text(), text);
+  QCOMPARE(win.changes, text == initial ? QStringList{} : QStringList{text});
+}
+
+void SpinEditTest::steps_data() {
+  QTest::addColumn<QString>("initial");
+  QTest::addColumn<int>("direction");
+  QTest::addColumn<QString>("text");
+  QTest::newRow("up") << "12" << +1 << "13";
+  QTest::newRow("down") << "12" << -1 << "11";
+  QTest::newRow("up at max") << "16" << +1 << "16";
+  QTest::newRow("down at min") << "8" << -1 << "8";
+  QTest::newRow("up from empty") << "" << +1 << "9";
+  QTest::newRow("down from empty") << "" << -1 << "8";
+  QTest::newRow("down from letters") << "abc" << -1 << "8";
+  QTest::newRow("up from int max") << "2147483647" << +1 << "16";
+  QTest::newRow("down from int max") << "2147483647" << -1 << "16";
+  QTest::newRow("up from hex int max") << "$7FFFFFFF" << +1 << "16";
+  QTest::newRow("down from int min") << "-2147483648" << -1 << "8";
+  QTest::newRow("up from int min") << "-2147483648" << +1 << "8";
+  QTest::newRow("down from above range") << "20" << -1 << "16";
+  QTest::newRow("up from below range") << "5" << +1 << "8";
+  QTest::newRow("up from blanks and sign") << " +12" << +1 << "13";
+}
+
+void SpinEditTest::steps() {
+  QFETCH(QString, initial);
+  QFETCH(int, direction);
+  QFETCH(QString, text);
+  const QStringList expected = text == initial ? QStringList{} : QStringList{text};
+
+  for (const char* way : {"key", "button"}) {
+    Window win;
+    QVERIFY(QTest::qWaitForWindowActive(&win.top));
+    win.spin->setFocus(Qt::MouseFocusReason);
+    win.Preset(initial);
+    if (way == std::string("key")) {
+      QTest::keyClick(win.spin, direction > 0 ? Qt::Key_Up : Qt::Key_Down);
+    } else {
+      QToolButton* button = direction > 0 ? win.spin->UpButton() : win.spin->DownButton();
+      QTest::mouseClick(button, Qt::LeftButton, {}, Centre(button));
+    }
+    QVERIFY2(win.spin->Text() == text, way);
+    QVERIFY2(win.changes == expected, way);
+  }
+}
+
+void SpinEditTest::stepButtonsTakeFocusAndUseLeftButtonOnly() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.other->setFocus(Qt::MouseFocusReason);
+  Type(win.other,
+       "\b\b"
+       "20");
+  win.log.clear();
+
+  // The press moves the focus into the field: the other field is left and
+  // corrected before this one steps.
+  QToolButton* up = win.spin->UpButton();
+  QTest::mousePress(up, Qt::LeftButton, {}, Centre(up));
+  QCOMPARE(QApplication::focusWidget(), win.spin);
+  QVERIFY(!win.spin->hasSelectedText());
+  QCOMPARE(win.log, (std::vector<std::string>{"other:16"}));
+  QTest::mouseRelease(up, Qt::LeftButton, {}, Centre(up));
+  QCOMPARE(win.log, (std::vector<std::string>{"other:16", "spin:13"}));
+
+  QTest::mouseClick(up, Qt::RightButton, {}, Centre(up));
+  QTest::mouseClick(up, Qt::MiddleButton, {}, Centre(up));
+  QCOMPARE(win.spin->Text(), QString("13"));
+
+  // Released off the button: no step.
+  QTest::mousePress(up, Qt::LeftButton, {}, Centre(up));
+  QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-30, -30));
+  QCOMPARE(win.spin->Text(), QString("13"));
+}
+
+void SpinEditTest::autoRepeat() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  QToolButton* up = win.spin->UpButton();
+  QVERIFY(up->autoRepeat());
+  QCOMPARE(up->autoRepeatDelay(), 400);
+  QCOMPARE(up->autoRepeatInterval(), 100);
+  QVERIFY(win.spin->DownButton()->autoRepeat());
+  QCOMPARE(win.spin->DownButton()->autoRepeatDelay(), 400);
+  QCOMPARE(win.spin->DownButton()->autoRepeatInterval(), 100);
+
+  // Room for many steps, so that no limit hides one.
+  win.spin->SetRange(0, 1000000);
+  win.spin->SetValue(0);
+  win.changes.clear();
+  auto steps = [&win] { return win.changes.size(); };
+
+  QTest::mousePress(up, Qt::LeftButton, {}, Centre(up));
+  QTRY_VERIFY_WITH_TIMEOUT(steps() >= 3, 10000);
+
+  // Off the button the repeat pauses.
+  QTest::mouseMove(up, QPoint(-30, -30));
+  const auto paused_at = steps();
+  QTest::qWait(700);
+  QCOMPARE(steps(), paused_at);
+
+  // Back over it, it resumes; the release over it steps once more.
+  QTest::mouseMove(up, Centre(up));
+  QTRY_VERIFY_WITH_TIMEOUT(steps() > paused_at, 10000);
+  const auto before_release = steps();
+  QTest::mouseRelease(up, Qt::LeftButton, {}, Centre(up));
+  QCOMPARE(steps(), before_release + 1);
+  QTest::qWait(300);
+  QCOMPARE(steps(), before_release + 1);
+
+  // Every step went up by one.
+  for (qsizetype i = 0; i < win.changes.size(); ++i) {
+    QCOMPARE(win.changes[i], QString::number(i + 1));
+  }
+}
+
+void SpinEditTest::correctionOnLeaving_data() {
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("after");
+  QTest::newRow("above range") << "20"
+                               << "16";
+  QTest::newRow("below range") << "5"
+                               << "8";
+  QTest::newRow("negative") << "-3"
+                            << "8";
+  QTest::newRow("in range") << "9"
+                            << "9";
+  QTest::newRow("empty") << ""
+                         << "";
+  QTest::newRow("lone sign") << "-"
+                             << "-";
+  QTest::newRow("above 32 bits reads 8") << "99999999999"
+                                         << "99999999999";
+}
+
+void SpinEditTest::correctionOnLeaving() {
+  QFETCH(QString, typed);
+  QFETCH(QString, after);
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.EnterByKeyboard();
+  Type(win.spin, "\b" + typed);
+  QCOMPARE(win.spin->Text(), typed);
+  win.changes.clear();
+
+  QTest::keyClick(win.spin, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), win.push);
+  QCOMPARE(win.spin->Text(), after);
+  QCOMPARE(win.changes, after == typed ? QStringList{} : QStringList{after});
+}
+
+void SpinEditTest::receivingControlMeetsCorrectedField_data() {
+  QTest::addColumn<QString>("receiver");
+  QTest::addColumn<std::string>("handler");
+  QTest::newRow("push button") << "push" << std::string("push sees 16");
+  QTest::newRow("check box") << "box" << std::string("box sees 16");
+  QTest::newRow("radio button") << "radio" << std::string("radio sees 16");
+}
+
+void SpinEditTest::receivingControlMeetsCorrectedField() {
+  QFETCH(QString, receiver);
+  QFETCH(std::string, handler);
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.EnterByKeyboard();
+  Type(win.spin, "20");
+  win.log.clear();
+
+  QWidget* target = receiver == "push"  ? static_cast<QWidget*>(win.push)
+                    : receiver == "box" ? static_cast<QWidget*>(win.box)
+                                        : static_cast<QWidget*>(win.radio);
+
+  // The field is corrected when the press moves the focus, before the click.
+  QTest::mousePress(target, Qt::LeftButton, {}, QPoint(8, 8));
+  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.log, (std::vector<std::string>{"spin:16"}));
+  QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(8, 8));
+  QCOMPARE(win.log, (std::vector<std::string>{"spin:16", handler}));
+}
+
+void SpinEditTest::noCorrectionWhenWindowDeactivates() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.EnterByKeyboard();
+  Type(win.spin, "20");
+
+  QWidget elsewhere;
+  elsewhere.resize(100, 50);
+  elsewhere.move(400, 0);
+  elsewhere.show();
+  elsewhere.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+  QVERIFY(!win.spin->hasFocus());
+  QCOMPARE(win.spin->Text(), QString("20"));
+
+  win.top.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  QCOMPARE(QApplication::focusWidget(), win.spin);
+  QCOMPARE(win.spin->Text(), QString("20"));
+  QTest::keyClick(win.spin, Qt::Key_Tab);
+  QCOMPARE(win.spin->Text(), QString("16"));
+}
+
+void SpinEditTest::entrySelection() {
+  Window win;
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.Preset("1234");
+
+  win.EnterByKeyboard();
+  QCOMPARE(win.spin->selectedText(), QString("1234"));
+  QTest::keyClick(win.spin, Qt::Key_Tab);
+  QCOMPARE(win.spin->Text(), QString("16"));  // left above range: corrected
+
+  win.Preset("1234");
+  win.push->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(win.push, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), win.spin);
+  QCOMPARE(win.spin->selectedText(), QString("1234"));
+
+  win.before->setFocus(Qt::MouseFocusReason);
+  QCOMPARE(win.spin->Text(), QString("16"));
+  win.Preset("1234");
+  QCOMPARE(win.spin->cursorPosition(), 4);
+  const QPoint inside(3, win.spin->height() / 2);
+  QTest::mouseClick(win.spin, Qt::LeftButton, {}, inside);
+  QCOMPARE(QApplication::focusWidget(), win.spin);
+  QVERIFY(!win.spin->hasSelectedText());
+  QVERIFY(win.spin->cursorPosition() < 4);
+}
+
+QTEST_MAIN(SpinEditTest)
+#include "spin_edit_test.moc"

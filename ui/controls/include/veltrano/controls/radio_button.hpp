@@ -1,0 +1,54 @@
+// A radio button that manages its group's exclusivity itself, so that code can
+// leave every button of the group unchecked.
+#pragma once
+
+#include <QRadioButton>
+#include <QString>
+#include <functional>
+
+namespace veltrano {
+
+// The group of a TRadioButton is every TRadioButton with the same parent
+// widget. At most one of them is checked while they are changed only through
+// clicks and SetChecked.
+//
+// - A user's click on an unchecked button checks it, unchecks the others of
+//   the group, and only then runs its OnClick. A click on the checked button
+//   changes nothing and runs nothing.
+// - SetChecked(false) unchecks the button and runs no handler.
+//   SetChecked(true) on an unchecked button acts like a user's click.
+//   SetChecked to the state the button has does nothing.
+// - Only a checked button is a tab stop (Qt::StrongFocus); an unchecked one
+//   takes the focus by a mouse click only (Qt::ClickFocus), so Tab and the
+//   arrow keys skip all buttons of a group none of which is checked.
+// - The arrow keys move the focus to the previous or next control and never
+//   check a button.
+//
+// QAbstractButton::setChecked, inherited, changes only this button's state and
+// runs no handler; it is meant for the initial state only. The focus policy
+// follows the state however it is changed.
+class TRadioButton : public QRadioButton {
+  Q_OBJECT
+
+ public:
+  explicit TRadioButton(QWidget* parent = nullptr);
+  explicit TRadioButton(const QString& text, QWidget* parent = nullptr);
+
+  bool Checked() const { return isChecked(); }
+  void SetChecked(bool checked);
+
+  // Runs on the window's thread when this button has just become checked.
+  std::function<void()> OnClick;
+
+ protected:
+  void nextCheckState() override;
+
+ private:
+  void CheckExclusively();
+  void RunOnClick();
+
+  // Set while a user's click that checked this button is being delivered.
+  bool click_checked_ = false;
+};
+
+}  // namespace veltrano

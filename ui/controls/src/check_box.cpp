@@ -1,0 +1,29 @@
+#include "veltrano/controls/check_box.hpp"
+
+namespace veltrano {
+
+TCheckBox::TCheckBox(QWidget* parent) : TCheckBox(QString(), parent) {}
+
+TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, parent) {
+  setTristate(false);
+  // QAbstractButton emits clicked after the state has changed, on release over
+  // the box or on Space, and never for setChecked.
+  connect(this, &QAbstractButton::clicked, this, [this] { RunOnClick(); });
+}
+
+void TCheckBox::SetChecked(bool checked) {
+  if (checked == isChecked()) return;
+  setChecked(checked);
+  RunOnClick();
+}
+
+void TCheckBox::nextCheckState() {
+  setChecked(!isChecked());
+}
+
+void TCheckBox::RunOnClick() {
+  // A copy, so that a handler may replace OnClick while it runs.
+  if (auto handler = OnClick) handler();
+}
+
+}  // namespace veltrano
