@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -139,7 +140,10 @@ void TForm1::CreateControls() {
   for (const char* text : kPresetFrequencies) freqcombo->addItem(QLatin1String(text));
   freqcombo->setCurrentIndex(1);
   freqcombo->setMaxVisibleItems(8);
+  // Qt names an editable box by its text; the description says what it holds.
   freqcombo->setAccessibleName(QStringLiteral("Preset quartz frequencies in MHz"));
+  freqcombo->setAccessibleDescription(QStringLiteral("Preset quartz frequencies in MHz"));
+  freqcombo->lineEdit()->setAccessibleName(QStringLiteral("Preset quartz frequency in MHz"));
 
   SelFreq = new QPushButton(this);
   SelFreq->setObjectName(QStringLiteral("SelFreq"));
@@ -205,7 +209,7 @@ int TForm1::OuterWidth() const {
 
 void TForm1::SetOuterWidth(int32_t width) {
   if (width == OuterWidth()) return;
-  const int frame = frameGeometry().width() - geometry().width();
+  const int frame = FrameSize().width();
   // The resize event of a shown window arrives inside resize(); FormResize
   // runs here, once, whether or not the window is shown yet.
   ++setting_width_;
@@ -219,10 +223,31 @@ void TForm1::AlignControls() {
   StatusBar1->setGeometry(0, height() - kStatusBarHeight, this->width(), kStatusBarHeight);
 }
 
+QSize TForm1::FrameSize() const {
+  return frameGeometry().size() - geometry().size();
+}
+
+void TForm1::FollowFrame() {
+  if (!isVisible() || isMinimized()) return;
+  const QSize frame = FrameSize();
+  if (frame == frame_) return;
+  const QSize outer = size() + frame_;
+  frame_ = frame;
+  ++setting_width_;
+  resize(outer - frame);
+  --setting_width_;
+  AlignControls();
+  UpdateSizeHints();
+  RunHandler([this] { FormResize(this); });
+}
+
 void TForm1::UpdateSizeHints() {
   QWindow* window = windowHandle();
   if (window == nullptr) return;
-  const int frame = frameGeometry().width() - geometry().width();
+  // Platforms without a window manager take no size hints.
+  const QString platform = QGuiApplication::platformName();
+  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
+  const int frame = FrameSize().width();
   // Set on the platform window only: the window manager stops a drag at the
   // limits, and FormResize holds any size that gets past them.
   window->setMinimumSize(QSize(kMinWidth - frame, 0));
@@ -240,13 +265,23 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   AlignControls();
   if (setting_width_ > 0 || isMinimized()) return;
+  if (FrameSize() != frame_) {
+    FollowFrame();
+    return;
+  }
   UpdateSizeHints();
   RunHandler([this] { FormResize(this); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
+  FollowFrame();
   UpdateSizeHints();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  FollowFrame();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -261,6 +296,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LocaleChange) ReadDecimalSeparatorFromLocale();
+  if (event->type() == QEvent::ActivationChange) FollowFrame();
   QWidget::changeEvent(event);
 }
 

@@ -99,6 +99,7 @@ class TForm1 : public QWidget, public TTable {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void changeEvent(QEvent* event) override;
 
@@ -111,8 +112,14 @@ class TForm1 : public QWidget, public TTable {
   void UpdateSizeHints();
   // Of the two radio buttons only the checked one is a tab stop.
   void UpdateRadioTabStops();
+  // The platform reports the window's frame only once the window is shown
+  // (and a window manager may change it later): the outer size the window
+  // had stays, the client area gives way.
+  void FollowFrame();
+  QSize FrameSize() const;
 
   int setting_width_ = 0;
+  QSize frame_{0, 0};  // the frame the present size was set with
 };
 
 }  // namespace veltrano::ui

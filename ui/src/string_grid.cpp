@@ -2,14 +2,27 @@
 
 #include <qdrawutil.h>
 #include <QAbstractButton>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
 
 namespace veltrano::ui {
+namespace {
+
+// Assistive technology sees the corner cell (0, 0) as the heading it is,
+// not as the button Qt's table view keeps there.
+constexpr const char* kHeadingProperty = "veltranoHeading";
+
+QAccessibleInterface* HeadingAccessible(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr || !widget->property(kHeadingProperty).toBool()) return nullptr;
+  return new QAccessibleWidget(widget, QAccessible::ColumnHeader);
+}
+
+}  // namespace
 
 // ---- TGridModel ----
 
@@ -129,12 +142,10 @@ void TCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                     Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     index.data(Qt::DisplayRole).toString());
   if (focused_current) {
-    QStyleOptionFocusRect focus;
-    focus.initFrom(view_);
-    focus.rect = option.rect.adjusted(1, 1, -1, -1);
-    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-    focus.backgroundColor = back;
-    view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view_);
+    // A dotted focus rectangle just inside the cell.
+    painter->setPen(QPen(fore, 1, Qt::DotLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(option.rect.adjusted(1, 1, -2, -2));
   }
   painter->restore();
 }
@@ -167,6 +178,18 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
   // Cell (0, 0) sits in the view's corner while there is a heading column.
   corner_ = findChild<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly);
   if (corner_ != nullptr) {
+    static const bool factory_installed = [] {
+      QAccessible::installFactory(HeadingAccessible);
+      return true;
+    }();
+    Q_UNUSED(factory_installed);
+    corner_->setProperty(kHeadingProperty, true);
+    // An interface Qt made for the button before is dropped, so the next
+    // query goes through the factory.
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(corner_);
+        made != nullptr && made->role() != QAccessible::ColumnHeader) {
+      QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
+    }
     corner_->installEventFilter(this);
     corner_->setAccessibleName(Shown(0, 0));
   }

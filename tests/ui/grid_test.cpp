@@ -1,0 +1,282 @@
+// The string grid on its own, in a shown window: texts kept apart from the
+// counts, the heading column, selection, copying, cell geometry, drawing and
+// what assistive technology sees.
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <memory>
+
+#include "string_grid.hpp"
+
+using veltrano::ui::TStringGrid;
+
+class GridTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<QWidget> window_;
+  TStringGrid* grid_ = nullptr;
+
+  // A 14 x 5 grid with every cell named by its place: "c2r3".
+  void Fill(int cols) {
+    grid_->SetRowCount(14);
+    grid_->SetColCount(cols);
+    for (int c = 0; c < cols; ++c) {
+      for (int r = 0; r < 14; ++r)
+        grid_->SetCell(c, r, QStringLiteral("c%1r%2").arg(c).arg(r).toStdString());
+    }
+  }
+  void Click(int col, int row, Qt::KeyboardModifiers modifiers = {}) {
+    const QRect cell = grid_->CellRect(col, row);
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(grid_->viewport(), Qt::LeftButton, modifiers, cell.center());
+  }
+  QImage Picture() { return grid_->grab().toImage(); }
+  // A point of the grid's own coordinates inside the cell, clear of its text.
+  QPoint InCellBackground(int col, int row) {
+    const QRect cell = grid_->CellRect(col, row);
+    return grid_->viewport()->mapTo(grid_, cell.bottomRight() - QPoint(4, 4));
+  }
+
+ private slots:
+  void init() {
+    window_ = std::make_unique<QWidget>();
+    window_->resize(600, 420);
+    grid_ = new TStringGrid(window_.get());
+    grid_->setGeometry(0, 0, 595, 400);
+    auto* other = new QLineEdit(window_.get());
+    other->setGeometry(0, 400, 100, 20);
+    window_->show();
+    QVERIFY(QTest::qWaitForWindowActive(window_.get()));
+    other->setFocus(Qt::OtherFocusReason);
+  }
+  void cleanup() { window_.reset(); }
+
+  void hiddenTextsReappear() {
+    Fill(5);
+    grid_->SetColCount(3);
+    grid_->SetRowCount(10);
+    QCOMPARE(grid_->model()->columnCount(), 2);
+    QCOMPARE(grid_->model()->rowCount(), 9);
+    QCOMPARE(grid_->Shown(3, 1), QString());
+    QCOMPARE(grid_->Cell(3, 1), QStringLiteral("c3r1"));
+    grid_->SetColCount(5);
+    grid_->SetRowCount(14);
+    QCOMPARE(grid_->model()->data(grid_->model()->index(12, 3)).toString(),
+             QStringLiteral("c4r13"));
+    QCOMPARE(grid_->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("c3r0"));
+    QCOMPARE(grid_->model()->headerData(12, Qt::Vertical).toString(), QStringLiteral("c0r13"));
+  }
+
+  void countRules() {
+    Fill(5);
+    Click(4, 6);
+    QCOMPARE(grid_->Selection(), QRect(4, 6, 1, 1));
+    // The present count changes nothing, the selection included.
+    Click(2, 2);
+    Click(3, 4, Qt::ShiftModifier);
+    grid_->SetColCount(5);
+    QCOMPARE(grid_->Selection(), QRect(2, 2, 2, 3));
+    // The current cell moves to the last column when its column goes.
+    Click(4, 6);
+    grid_->SetColCount(3);
+    QCOMPARE(grid_->CurrentCol(), 2);
+    QCOMPARE(grid_->CurrentRow(), 6);
+    QCOMPARE(grid_->Selection(), QRect(2, 6, 1, 1));
+    // A count below 1 counts as 1, and the heading column goes for good.
+    grid_->SetColCount(0);
+    QCOMPARE(grid_->ColCount(), 1);
+    QCOMPARE(grid_->FixedCols(), 0);
+    QCOMPARE(grid_->CurrentCol(), 0);
+    QCOMPARE(grid_->CurrentRow(), 1);
+    QVERIFY(grid_->verticalHeader()->isHidden());
+    QCOMPARE(grid_->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("c0r0"));
+    grid_->SetColCount(5);
+    QCOMPARE(grid_->FixedCols(), 0);
+    QCOMPARE(grid_->model()->columnCount(), 5);
+    QCOMPARE(grid_->model()->data(grid_->model()->index(0, 0)).toString(), QStringLiteral("c0r1"));
+  }
+
+  void displayOnly() {
+    Fill(3);
+    Click(1, 1);
+    QTest::mouseDClick(grid_->viewport(), Qt::LeftButton, {}, grid_->CellRect(1, 1).center());
+    QTest::keyClick(grid_, Qt::Key_F2);
+    QTest::keyClicks(grid_, QStringLiteral("c1r5"));  // typing neither edits nor searches
+    QVERIFY(grid_->viewport()->findChild<QLineEdit*>() == nullptr);
+    QCOMPARE(grid_->Shown(1, 1), QStringLiteral("c1r1"));
+    QCOMPARE(grid_->CurrentRow(), 1);
+  }
+
+  void selection_data() {
+    QTest::addColumn<bool>("by_mouse");
+    QTest::newRow("mouse drag") << true;
+    QTest::newRow("shift and arrows") << false;
+  }
+  void selection() {
+    QFETCH(bool, by_mouse);
+    Fill(5);
+    if (by_mouse) {
+      QTest::mousePress(grid_->viewport(), Qt::LeftButton, {}, grid_->CellRect(2, 3).center());
+      QTest::mouseMove(grid_->viewport(), grid_->CellRect(3, 4).center());
+      QTest::mouseMove(grid_->viewport(), grid_->CellRect(4, 5).center());
+      QTest::mouseRelease(grid_->viewport(), Qt::LeftButton, {}, grid_->CellRect(4, 5).center());
+    } else {
+      Click(2, 3);
+      for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Down}) {
+        QTest::keyClick(grid_, key, Qt::ShiftModifier);
+      }
+    }
+    QCOMPARE(grid_->Selection(), QRect(2, 3, 3, 3));
+    // Moving left past the first data column selects no heading.
+    Click(1, 3);
+    QTest::keyClick(grid_, Qt::Key_Left, Qt::ShiftModifier);
+    QTest::keyClick(grid_, Qt::Key_Left);
+    QCOMPARE(grid_->Selection(), QRect(1, 3, 1, 1));
+  }
+
+  void headingsNeverSelected() {
+    Fill(5);
+    Click(2, 2);
+    QHeaderView* top = grid_->horizontalHeader();
+    QHeaderView* left = grid_->verticalHeader();
+    QTest::mouseClick(top->viewport(), Qt::LeftButton, {},
+                      QPoint(top->sectionViewportPosition(1) + 10, 10));
+    QTest::mouseClick(left->viewport(), Qt::LeftButton, {},
+                      QPoint(10, left->sectionViewportPosition(3) + 10));
+    QTest::mouseClick(grid_->Corner(), Qt::LeftButton);
+    QCOMPARE(grid_->Selection(), QRect(2, 2, 1, 1));
+  }
+
+  void copyAsTabSeparatedText() {
+    Fill(5);
+    Click(2, 3);
+    QTest::keyClick(grid_, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(grid_, Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(grid_, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c2r3\tc3r3\nc2r4\tc3r4"));
+    QTest::keyClick(grid_, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("c2r3\tc3r3\nc2r4\tc3r4"));
+    // Blanks inside texts go as they stand; the grid itself is unchanged.
+    grid_->SetCell(1, 1, " 0.0");
+    Click(1, 1);
+    QTest::keySequence(grid_, QKeySequence::Copy);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral(" 0.0"));
+    QCOMPARE(grid_->ColCount(), 5);
+    QCOMPARE(grid_->Shown(2, 3), QStringLiteral("c2r3"));
+  }
+
+  void cellGeometry() {
+    Fill(5);
+    QCOMPARE(grid_->columnWidth(1), 65);  // 64 pixels and the grid line
+    QCOMPARE(grid_->rowHeight(1), 25);
+    QCOMPARE(grid_->horizontalHeader()->height(), 25);
+    QCOMPARE(grid_->verticalHeader()->width(), 65);
+    // Dragging a column or row border resizes nothing.
+    QHeaderView* top = grid_->horizontalHeader();
+    const int border = top->sectionViewportPosition(1) + top->sectionSize(1) - 1;
+    QTest::mousePress(top->viewport(), Qt::LeftButton, {}, QPoint(border, 10));
+    QTest::mouseMove(top->viewport(), QPoint(border + 40, 10));
+    QTest::mouseRelease(top->viewport(), Qt::LeftButton, {}, QPoint(border + 40, 10));
+    QCOMPARE(grid_->columnWidth(1), 65);
+  }
+
+  void scrollBarsOnlyWhenNeeded() {
+    Fill(5);
+    QApplication::processEvents();
+    QVERIFY(!grid_->horizontalScrollBar()->isVisible());
+    QVERIFY(!grid_->verticalScrollBar()->isVisible());
+    grid_->resize(200, 150);
+    QApplication::processEvents();
+    QVERIFY(grid_->horizontalScrollBar()->isVisible());
+    QVERIFY(grid_->verticalScrollBar()->isVisible());
+    // Scrolled to the far corner, the headings stay where they are.
+    grid_->horizontalScrollBar()->setValue(grid_->horizontalScrollBar()->maximum());
+    grid_->verticalScrollBar()->setValue(grid_->verticalScrollBar()->maximum());
+    QVERIFY(grid_->verticalHeader()->isVisible());
+    QCOMPARE(grid_->verticalHeader()->x(), grid_->frameWidth());
+    QCOMPARE(grid_->horizontalHeader()->y(), grid_->frameWidth());
+    QVERIFY(grid_->horizontalHeader()->visualIndexAt(5) > 0);
+  }
+
+  void drawing() {
+    Fill(5);
+    const QPalette pal = grid_->palette();
+    QImage picture = Picture();
+    // Headings in the button face, data in the window colour, the current
+    // cell in the highlight colour while the grid has no focus.
+    const QPoint heading = grid_->horizontalHeader()->mapTo(
+        grid_, QPoint(grid_->horizontalHeader()->sectionViewportPosition(2) + 50, 20));
+    QCOMPARE(QColor(picture.pixel(heading)), pal.color(QPalette::Active, QPalette::Button));
+    QCOMPARE(QColor(picture.pixel(InCellBackground(2, 2))),
+             pal.color(QPalette::Active, QPalette::Base));
+    QCOMPARE(QColor(picture.pixel(InCellBackground(1, 1))),
+             pal.color(QPalette::Active, QPalette::Highlight));
+    // With the focus the current cell keeps the normal colours.
+    grid_->setFocus(Qt::TabFocusReason);
+    picture = Picture();
+    QCOMPARE(QColor(picture.pixel(InCellBackground(1, 1))),
+             pal.color(QPalette::Active, QPalette::Base));
+    // A text starts 2 pixels right of and below the cell's corner.
+    grid_->SetCell(2, 2, "8");
+    picture = Picture();
+    const QRect cell(grid_->viewport()->mapTo(grid_, grid_->CellRect(2, 2).topLeft()),
+                     grid_->CellRect(2, 2).size());
+    const QRgb back = pal.color(QPalette::Active, QPalette::Base).rgb();
+    int first_x = -1;
+    int first_y = -1;
+    for (int y = cell.top(); y <= cell.bottom(); ++y) {
+      for (int x = cell.left(); x <= cell.right(); ++x) {
+        if (picture.pixel(x, y) == back) continue;
+        if (first_x < 0 || x - cell.left() < first_x) first_x = x - cell.left();
+        if (first_y < 0) first_y = y - cell.top();
+      }
+    }
+    QVERIFY2(first_x >= 2 && first_x <= 3, qPrintable(QString::number(first_x)));
+    QVERIFY2(first_y >= 2 && first_y <= 6, qPrintable(QString::number(first_y)));
+    // A heading column that has gone leaves column 0 in the window colour.
+    grid_->SetColCount(1);
+    grid_->SetColCount(5);
+    picture = Picture();
+    QCOMPARE(QColor(picture.pixel(InCellBackground(0, 3))),
+             pal.color(QPalette::Active, QPalette::Base));
+  }
+
+  void accessibility() {
+    Fill(3);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(grid_);
+    QVERIFY(grid != nullptr);
+    QCOMPARE(grid->role(), QAccessible::Table);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QVERIFY(table != nullptr);
+    QCOMPARE(table->rowCount(), 13);
+    QCOMPARE(table->columnCount(), 2);
+    QAccessibleInterface* cell = table->cellAt(4, 1);
+    QVERIFY(cell != nullptr);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("c2r5"));
+    QAccessibleTableCellInterface* cell_table = cell->tableCellInterface();
+    QVERIFY(cell_table != nullptr);
+    const QList<QAccessibleInterface*> column_headings = cell_table->columnHeaderCells();
+    QCOMPARE(column_headings.size(), 1);
+    QCOMPARE(column_headings[0]->role(), QAccessible::ColumnHeader);
+    QCOMPARE(column_headings[0]->text(QAccessible::Name), QStringLiteral("c2r0"));
+    const QList<QAccessibleInterface*> row_headings = cell_table->rowHeaderCells();
+    QCOMPARE(row_headings.size(), 1);
+    QCOMPARE(row_headings[0]->role(), QAccessible::RowHeader);
+    QCOMPARE(row_headings[0]->text(QAccessible::Name), QStringLiteral("c0r5"));
+    // Cell (0, 0) in the corner is a heading too.
+    QAccessibleInterface* corner = QAccessible::queryAccessibleInterface(grid_->Corner());
+    QVERIFY(corner != nullptr);
+    QCOMPARE(corner->role(), QAccessible::ColumnHeader);
+    QCOMPARE(corner->text(QAccessible::Name), QStringLiteral("c0r0"));
+  }
+};
+
+QTEST_MAIN(GridTest)
+#include "grid_test.moc"

@@ -1,0 +1,533 @@
+// The main window driven through its real widgets on the offscreen platform:
+// start state, tab order, "Go" with the worked tables, the width rules, the
+// failure display and the loss of the heading column.
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <memory>
+
+#include "application.hpp"
+#include "failure_display.hpp"
+#include "form1.hpp"
+#include "veltrano/separator.hpp"
+
+using veltrano::ui::TForm1;
+
+namespace {
+
+enum Box { k64 = 1, k16 = 2, k8 = 4, k4 = 8 };
+
+// What the failure box looked like when it opened.
+struct TBoxSeen {
+  bool seen = false;
+  QString caption;
+  QString text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  Qt::TextFormat format = Qt::AutoText;
+  Qt::WindowModality modality = Qt::NonModal;
+  QStringList buttons;
+};
+
+// Looks at the next modal box once it is open and closes it with its OK
+// button, as the user would.
+void CloseNextBox(TBoxSeen& seen) {
+  QTimer::singleShot(0, qApp, [&seen] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    seen.seen = true;
+    seen.caption = box->windowTitle();
+    seen.text = box->text();
+    seen.icon = box->icon();
+    seen.format = box->textFormat();
+    seen.modality = box->windowModality();
+    for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove(u'&');
+    QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (ok != nullptr) {
+      QTest::mouseClick(ok, Qt::LeftButton);
+    } else {
+      box->reject();
+    }
+  });
+}
+
+QStringList Row(const veltrano::ui::TStringGrid& grid, int row) {
+  QStringList cells;
+  for (int col = 0; col < grid.ColCount(); ++col) cells << grid.Shown(col, row);
+  return cells;
+}
+
+}  // namespace
+
+class WindowTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<TForm1> form_;
+
+  void SetBoxes(int boxes) {
+    const std::pair<QCheckBox*, int> all[] = {
+        {form_->pre64, k64}, {form_->pre16, k16}, {form_->pre8, k8}, {form_->pre4, k4}};
+    for (auto [box, bit] : all) {
+      if (box->isChecked() != ((boxes & bit) != 0)) QTest::mouseClick(box, Qt::LeftButton);
+    }
+  }
+  void TypeFrequency(const QString& text) {
+    QTest::mouseClick(form_->foscedit, Qt::LeftButton);
+    QTest::keySequence(form_->foscedit, QKeySequence::SelectAll);
+    QTest::keyClicks(form_->foscedit, text);
+  }
+  void Go() { QTest::mouseClick(form_->GoBtn, Qt::LeftButton); }
+  // The user drags the window's border to an outer size: the new size comes
+  // from the platform.
+  void UserResize(int width, int height) {
+    const QSize frame = form_->frameGeometry().size() - form_->size();
+    form_->windowHandle()->resize(QSize(width, height) - frame);
+    QTRY_COMPARE(form_->size(), form_->windowHandle()->size());
+  }
+  void CheckGridFits() {
+    QCOMPARE(form_->sg->geometry(),
+             QRect(0, 80, form_->width() - 5, std::max(0, form_->height() - 105)));
+    QCOMPARE(form_->StatusBar1->geometry(), QRect(0, form_->height() - 19, form_->width(), 19));
+  }
+
+ private slots:
+  void init() {
+    form_ = std::make_unique<TForm1>();
+    form_->show();
+    QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+  }
+  void cleanup() { form_.reset(); }
+
+  void startState() {
+    QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Veltrano V1.0"));
+    QCOMPARE(form_->pos(), QPoint(236, 144));
+    QCOMPARE(form_->OuterWidth(), 440);
+    QCOMPARE(form_->frameGeometry().size(), QSize(440, 509));
+    QVERIFY(!(form_->windowFlags() & Qt::WindowMaximizeButtonHint));
+
+    const auto& sg = *form_->sg;
+    QCOMPARE(sg.RowCount(), 14);
+    QCOMPARE(sg.ColCount(), 3);
+    QCOMPARE(sg.FixedCols(), 1);
+    QCOMPARE(Row(sg, 0), (QStringList{"baud", "div16_bdiv", "div16_error%"}));
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "", ""}));
+    QCOMPARE(Row(sg, 13), (QStringList{"1000000", "", ""}));
+    QCOMPARE(sg.CurrentCol(), 1);
+    QCOMPARE(sg.CurrentRow(), 1);
+    QCOMPARE(sg.Selection(), QRect(1, 1, 1, 1));
+    CheckGridFits();
+    QCOMPARE(sg.height(), form_->height() - 105);
+
+    QVERIFY(form_->AVRn->isChecked());
+    QVERIFY(!form_->AVRd->isChecked());
+    QVERIFY(!form_->pre64->isChecked());
+    QVERIFY(form_->pre16->isChecked());
+    QVERIFY(!form_->pre8->isChecked());
+    QVERIFY(!form_->pre4->isChecked());
+    QCOMPARE(form_->divspin->text(), QStringLiteral("12"));
+    QCOMPARE(form_->divspin->minimum(), 8);
+    QCOMPARE(form_->divspin->maximum(), 16);
+    QCOMPARE(form_->freqcombo->currentIndex(), 1);
+    QCOMPARE(form_->freqcombo->currentText(), QStringLiteral("1.8432"));
+    QCOMPARE(form_->freqcombo->count(), 14);
+    QCOMPARE(form_->freqcombo->itemText(13), QStringLiteral("20.0"));
+    QCOMPARE(form_->foscedit->text(), QStringLiteral("1.8432"));
+    QCOMPARE(form_->calc.divmask, 4095);
+    QCOMPARE(form_->calc.precount, 1);
+    QCOMPARE(form_->calc.fosc, 0);
+
+    QCOMPARE(QApplication::focusWidget(), form_->foscedit);
+    QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
+  }
+
+  // Every control at its designed place, with its caption.
+  void controls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("foscedit") << "foscedit" << QRect(48, 0, 57, 21) << "";
+    QTest::newRow("pre64") << "pre64" << QRect(8, 56, 57, 17) << "pre=64";
+    QTest::newRow("pre16") << "pre16" << QRect(72, 56, 57, 17) << "pre=16";
+    QTest::newRow("pre8") << "pre8" << QRect(136, 56, 57, 17) << "pre=8";
+    QTest::newRow("pre4") << "pre4" << QRect(200, 56, 57, 17) << "pre=4";
+    QTest::newRow("AVRn") << "AVRn" << QRect(312, 0, 113, 17) << "AVR normal";
+    QTest::newRow("AVRd") << "AVRd" << QRect(312, 16, 113, 17) << "AVR double speed";
+    QTest::newRow("divspin") << "divspin" << QRect(48, 24, 57, 22) << "";
+    QTest::newRow("GoBtn") << "GoBtn" << QRect(312, 48, 57, 25) << "Go";
+    QTest::newRow("freqcombo") << "freqcombo" << QRect(184, 0, 73, 21) << "";
+    QTest::newRow("SelFreq") << "SelFreq" << QRect(152, 0, 25, 25) << "";
+    QTest::newRow("Label1") << "Label1" << QRect(8, 4, 0, 0) << "Quartz";
+    QTest::newRow("Label2") << "Label2" << QRect(112, 4, 0, 0) << "MHz";
+    QTest::newRow("Label3") << "Label3" << QRect(150, 28, 0, 0) << "baud = fosc/(pre*(bdiv+1))";
+    QTest::newRow("Label4") << "Label4" << QRect(8, 28, 0, 0) << "divisor";
+    QTest::newRow("Label5") << "Label5" << QRect(112, 28, 0, 0) << "bits";
+  }
+  void controls() {
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    auto* widget = form_->findChild<QWidget*>(name);
+    QVERIFY(widget != nullptr);
+    QCOMPARE(widget->parentWidget(), form_.get());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+      // A label's size follows its caption, which is never cut.
+      QCOMPARE(widget->pos(), geometry.topLeft());
+      QCOMPARE(label->text(), text);
+      const QFontMetrics metrics(label->font());
+      QVERIFY(label->width() >= metrics.horizontalAdvance(text));
+      QVERIFY(label->height() >= metrics.height());
+      return;
+    }
+    QCOMPARE(widget->geometry(), geometry);
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+      QCOMPARE(button->text(), text);
+      // A check box's or radio button's caption fits beside its mark.
+      if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+        QVERIFY2(button->sizeHint().width() <= button->width(), qPrintable(text));
+      }
+    }
+  }
+
+  // What assistive technology hears for each control.
+  void accessibleNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("heard");
+    QTest::newRow("foscedit") << "foscedit" << int(QAccessible::EditableText)
+                              << "Quartz frequency in MHz";
+    QTest::newRow("divspin") << "divspin" << int(QAccessible::SpinBox) << "Divisor width in bits";
+    QTest::newRow("freqcombo") << "freqcombo" << int(QAccessible::ComboBox)
+                               << "Preset quartz frequencies in MHz";
+    QTest::newRow("SelFreq") << "SelFreq" << int(QAccessible::Button)
+                             << "Copy preset frequency to quartz frequency";
+    QTest::newRow("GoBtn") << "GoBtn" << int(QAccessible::Button) << "Go";
+    QTest::newRow("pre64") << "pre64" << int(QAccessible::CheckBox) << "pre=64";
+    QTest::newRow("pre4") << "pre4" << int(QAccessible::CheckBox) << "pre=4";
+    QTest::newRow("AVRn") << "AVRn" << int(QAccessible::RadioButton) << "AVR normal";
+    QTest::newRow("AVRd") << "AVRd" << int(QAccessible::RadioButton) << "AVR double speed";
+    QTest::newRow("sg") << "sg" << int(QAccessible::Table) << "Divisor table";
+  }
+  void accessibleNames() {
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, heard);
+    QAccessibleInterface* iface =
+        QAccessible::queryAccessibleInterface(form_->findChild<QWidget*>(name));
+    QVERIFY(iface != nullptr);
+    QCOMPARE(int(iface->role()), role);
+    // An editable box is named by its text; its description says what it is.
+    const QAccessible::Text text =
+        name == QLatin1String("freqcombo") ? QAccessible::Description : QAccessible::Name;
+    QCOMPARE(iface->text(text), heard);
+  }
+
+  void fonts() {
+    QCOMPARE(form_->font().pixelSize(), 11);
+    QCOMPARE(form_->sg->font().pixelSize(), 11);
+    QCOMPARE(form_->Label3->font().pixelSize(), 13);
+    // The fonts the installed packages provide, not a fallback.
+    QVERIFY(QFontInfo(form_->font()).family().startsWith(QStringLiteral("Nimbus Sans Narrow")));
+    QVERIFY(
+        QFontInfo(form_->Label3->font()).family().startsWith(QStringLiteral("Liberation Serif")));
+    // The widest heading fits its cell, 2 pixels in from the left.
+    const QFontMetrics metrics(form_->sg->font());
+    QVERIFY(metrics.horizontalAdvance(QStringLiteral("div64_error%")) <= 64 - 2);
+  }
+
+  // Tab visits the controls in their tab order; of the radio buttons only
+  // the checked one.
+  void tabOrder() {
+    QWidget* const expected[] = {form_->sg,        form_->pre64,   form_->pre16,   form_->pre8,
+                                 form_->pre4,      form_->AVRn,    form_->divspin, form_->GoBtn,
+                                 form_->freqcombo, form_->SelFreq, form_->foscedit};
+    for (QWidget* next : expected) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* focus = QApplication::focusWidget();
+      // An editable box or spin field has its line edit as the focus widget.
+      while (focus != nullptr && focus->parentWidget() != form_.get())
+        focus = focus->parentWidget();
+      QCOMPARE(focus, next);
+    }
+    // Tabbing back into the frequency field selects its whole text.
+    QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
+
+    QTest::mouseClick(form_->AVRd, Qt::LeftButton);
+    QVERIFY(form_->AVRd->isChecked());
+    form_->pre4->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(form_->pre4, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->AVRd);
+  }
+
+  void go_data() {
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<int>("boxes");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("start inputs, pre16") << "1.8432" << int(k16) << 440
+                                         << QStringList{"baud|div16_bdiv|div16_error%",
+                                                        "300|383| 0.0",
+                                                        "600|191| 0.0",
+                                                        "1200|95| 0.0",
+                                                        "2400|47| 0.0",
+                                                        "4800|23| 0.0",
+                                                        "9600|11| 0.0",
+                                                        "19200|5| 0.0",
+                                                        "38400|2| 0.0",
+                                                        "57600|1| 0.0",
+                                                        "115200|0| 0.0",
+                                                        "250000|*-1*|*",
+                                                        "500000|*-1*|*",
+                                                        "1000000|*-1*|*"};
+    QTest::newRow("8 MHz, all four prescalers")
+        << "8.0" << int(k64 | k16 | k8 | k4) << 610
+        << QStringList{
+               "baud|div64_bdiv|div64_error%|div16_bdiv|div16_error%|div8_bdiv|div8_error%|"
+               "div4_bdiv|div4_error%",
+               "300|415| 0.0|1665| 0.0|3332| 0.0|*6665*| 0.0",
+               "600|207| 0.0|832| 0.0|1665| 0.0|3332| 0.0",
+               "1200|103| 0.1|415| 0.1|832| 0.0|1665| 0.0",
+               "2400|51| 0.1|207| 0.1|415| 0.1|832| 0.0",
+               "4800|25| 0.1|103| 0.1|207| 0.1|415| 0.1",
+               "9600|12| 0.2|51| 0.2|103| 0.2|207| 0.2",
+               "19200|5|* 8.5*|25| 0.2|51| 0.2|103| 0.2",
+               "38400|2|* 8.5*|12| 0.2|25| 0.2|51| 0.2",
+               "57600|1|* 8.5*|7|* 8.5*|16|* 2.1*|33|* 2.1*",
+               "115200|0|* 8.5*|3|* 8.5*|7|* 8.5*|16|* 2.1*",
+               "250000|*-1*|*|1| 0.0|3| 0.0|7| 0.0",
+               "500000|*-1*|*|0| 0.0|1| 0.0|3| 0.0",
+               "1000000|*-1*|*|*-1*|*|0| 0.0|1| 0.0"};
+    QTest::newRow("three prescalers")
+        << "20.0" << int(k16 | k8 | k4) << 485
+        << QStringList{"baud|div16_bdiv|div16_error%|div8_bdiv|div8_error%|div4_bdiv|div4_error%",
+                       "300|*4165*| 0.0|*8332*| 0.0|*16665*| 0.0"};
+  }
+  void go() {
+    QFETCH(QString, frequency);
+    QFETCH(int, boxes);
+    QFETCH(int, width);
+    QFETCH(QStringList, rows);
+    SetBoxes(boxes);
+    TypeFrequency(frequency);
+    const int failures = veltrano::ui::ShownFailures().count;
+    Go();
+    QCOMPARE(veltrano::ui::ShownFailures().count, failures);
+    for (int r = 0; r < rows.size(); ++r) QCOMPARE(Row(*form_->sg, r).join(u'|'), rows[r]);
+    QCOMPARE(form_->OuterWidth(), width);
+    CheckGridFits();
+  }
+
+  // Enter presses "Go" only while the button has the focus.
+  void enterOnGo() {
+    SetBoxes(k16);
+    TypeFrequency(QStringLiteral("8.0"));
+    QTest::keyClick(form_->foscedit, Qt::Key_Return);
+    QCOMPARE(form_->sg->Shown(1, 1), QString());
+    form_->GoBtn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form_->GoBtn, Qt::Key_Return);
+    QCOMPARE(form_->sg->Shown(1, 1), QStringLiteral("1665"));
+  }
+
+  void userResizeLimits_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("too narrow") << 300 << 600 << 440;
+    QTest::newRow("too wide") << 900 << 300 << 700;
+    QTest::newRow("within") << 560 << 509 << 560;
+  }
+  void userResizeLimits() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, expected);
+    UserResize(width, height);
+    QCOMPARE(form_->OuterWidth(), expected);
+    QCOMPARE(form_->frameGeometry().height(), height);
+    CheckGridFits();
+  }
+
+  void goRestoresLayoutWidth() {
+    UserResize(650, 509);
+    Go();
+    QCOMPARE(form_->OuterWidth(), 440);
+    SetBoxes(k64 | k16 | k8 | k4);
+    Go();
+    QCOMPARE(form_->OuterWidth(), 610);
+    UserResize(440, 700);
+    QCOMPARE(form_->OuterWidth(), 440);
+    Go();
+    QCOMPARE(form_->OuterWidth(), 610);
+    QCOMPARE(form_->frameGeometry().height(), 700);  // no layout touches the height
+    CheckGridFits();
+  }
+
+  void lowWindowHidesGrid() {
+    UserResize(440, 100);
+    QCOMPARE(form_->sg->height(), 0);
+    QVERIFY(form_->sg->visibleRegion().isEmpty());
+    UserResize(440, 400);
+    QVERIFY(form_->sg->height() > 250);
+    CheckGridFits();
+  }
+
+  // With no prescaler the grid keeps a single column, and column 0 stays an
+  // ordinary column for the rest of the run.
+  void headingColumnLost() {
+    auto& sg = *form_->sg;
+    SetBoxes(0);
+    Go();
+    QCOMPARE(sg.ColCount(), 1);
+    QCOMPARE(sg.FixedCols(), 0);
+    QCOMPARE(form_->OuterWidth(), 440);
+    QCOMPARE(sg.CurrentCol(), 0);
+    QCOMPARE(sg.CurrentRow(), 1);
+    QCOMPARE(sg.Selection(), QRect(0, 1, 1, 1));
+    // The rates are data cells now: a click selects one.
+    const QRect cell = sg.CellRect(0, 3);
+    QVERIFY(cell.isValid());
+    QTest::mouseClick(sg.viewport(), Qt::LeftButton, {}, cell.center());
+    QCOMPARE(sg.Selection(), QRect(0, 3, 1, 1));
+    QCOMPARE(sg.model()->data(sg.model()->index(2, 0)).toString(), QStringLiteral("1200"));
+
+    SetBoxes(k16);
+    Go();
+    QCOMPARE(sg.ColCount(), 3);
+    QCOMPARE(sg.FixedCols(), 0);
+    QVERIFY(sg.CellRect(0, 1).isValid());
+    QCOMPARE(Row(sg, 0), (QStringList{"baud", "div16_bdiv", "div16_error%"}));
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0"}));
+  }
+
+  // A failed "Go" keeps its new layout over the texts of earlier runs, and
+  // the failure box shows the message.
+  void failedGoKeepsHiddenTexts() {
+    auto& sg = *form_->sg;
+    SetBoxes(k64 | k16);
+    TypeFrequency(QStringLiteral("8.0"));
+    Go();
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "415", " 0.0", "1665", " 0.0"}));
+    SetBoxes(k16);
+    TypeFrequency(QStringLiteral("1.8432"));
+    Go();
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0"}));
+    SetBoxes(k64 | k16);
+    TypeFrequency(QStringLiteral("abc"));
+    TBoxSeen box;
+    CloseNextBox(box);
+    Go();
+    QVERIFY(box.seen);
+    QCOMPARE(sg.ColCount(), 5);
+    QCOMPARE(Row(sg, 0),
+             (QStringList{"baud", "div64_bdiv", "div64_error%", "div16_bdiv", "div16_error%"}));
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0", "1665", " 0.0"}));
+    QCOMPARE(Row(sg, 13), (QStringList{"1000000", "*-1*", "*", "*-1*", "*"}));
+
+    QCOMPARE(box.caption, QCoreApplication::applicationName());
+    QCOMPARE(box.text, QStringLiteral("'abc' is not a valid floating point value."));
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QCOMPARE(box.buttons, QStringList{"OK"});
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(box.modality, Qt::ApplicationModal);
+    // After OK the focus is back on the button the click had focused.
+    QTRY_COMPARE(QApplication::focusWidget(), form_->GoBtn);
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+    // The window takes input again: the next "Go" is computed normally.
+    TypeFrequency(QStringLiteral("1.8432"));
+    Go();
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "95", " 0.0", "383", " 0.0"}));
+  }
+
+  void failureMessages_data() {
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("Hz beyond 32 bits") << "3000"
+                                       << "Range check error.";
+    QTest::newRow("Hz beyond 64 bits") << "1e13"
+                                       << "Invalid floating point operation.";
+    QTest::newRow("product overflows") << "1e4930"
+                                       << "Floating point overflow.";
+    QTest::newRow("markup stays text") << "<b>1</b>"
+                                       << "'<b>1</b>' is not a valid floating point value.";
+    QTest::newRow("non-ASCII text")
+        << QString::fromUtf8("1,5\u00b5")
+        << QString::fromUtf8("'1,5\u00b5' is not a valid floating point value.");
+  }
+  void failureMessages() {
+    QFETCH(QString, frequency);
+    QFETCH(QString, text);
+    TypeFrequency(frequency);
+    form_->GoBtn->setFocus(Qt::TabFocusReason);
+    TBoxSeen box;
+    CloseNextBox(box);
+    QTest::keyClick(form_->GoBtn, Qt::Key_Space);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, text);
+    QCOMPARE(box.format, Qt::PlainText);
+    QCOMPARE(veltrano::ui::ShownFailures().last_text, text);
+    QTRY_COMPARE(QApplication::focusWidget(), form_->GoBtn);
+    // The layout stands and no data cell was written.
+    QCOMPARE(form_->sg->Shown(1, 1), QString());
+  }
+
+  void captionIsApplicationTitle() {
+    veltrano::ui::SetUpApplication(QStringLiteral("/opt/tools/MYCALC.EXE"));
+    TypeFrequency(QStringLiteral("x"));
+    TBoxSeen box;
+    CloseNextBox(box);
+    Go();
+    QVERIFY(box.seen);
+    QCOMPARE(box.caption, QStringLiteral("Mycalc"));
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("Mycalc"));
+    QCOMPARE(form_->windowTitle(), QStringLiteral("Veltrano V1.0"));
+    QCOMPARE(form_->windowHandle()->title(), QStringLiteral("Veltrano V1.0"));
+    veltrano::ui::SetUpApplication(QStringLiteral("veltrano"));
+  }
+
+  void selFreqCopiesPreset() {
+    form_->freqcombo->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form_->freqcombo, Qt::Key_Down);
+    QCOMPARE(form_->freqcombo->currentText(), QStringLiteral("2.0"));
+    QTest::mouseClick(form_->SelFreq, Qt::LeftButton);
+    QCOMPARE(form_->foscedit->text(), QStringLiteral("2.0"));
+  }
+
+  void localeChangeRereadsSeparator() {
+    veltrano::SetDecimalSeparator(',');
+    QEvent change(QEvent::LocaleChange);
+    QCoreApplication::sendEvent(qApp, &change);
+    QCOMPARE(veltrano::DecimalSeparator(), veltrano::LocaleDecimalSeparator());
+    QCOMPARE(veltrano::DecimalSeparator(), '.');
+  }
+
+  // Last: closing the window quits the application, which no later test
+  // could survive.
+  void closeEndsProgram() {
+    QVERIFY(QApplication::quitOnLastWindowClosed());
+    QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
+    // Should the loop not end, end it with a code the test rejects.
+    QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(3); });
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!form_->isVisible());
+  }
+};
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  veltrano::ui::SetUpApplication(QStringLiteral("veltrano"));
+  WindowTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_test.moc"
