@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -83,10 +84,16 @@ class WindowTest : public QObject {
       if (box->isChecked() != ((boxes & bit) != 0)) QTest::mouseClick(box, Qt::LeftButton);
     }
   }
+  // Types a frequency over the field's text; a long one is pasted.
   void TypeFrequency(const QString& text) {
     QTest::mouseClick(form_->foscedit, Qt::LeftButton);
     QTest::keySequence(form_->foscedit, QKeySequence::SelectAll);
-    QTest::keyClicks(form_->foscedit, text);
+    if (text.size() > 100) {
+      QApplication::clipboard()->setText(text);
+      QTest::keySequence(form_->foscedit, QKeySequence::Paste);
+    } else {
+      QTest::keyClicks(form_->foscedit, text);
+    }
   }
   void Go() { QTest::mouseClick(form_->GoBtn, Qt::LeftButton); }
   // The user drags the window's border to an outer size: the new size comes
@@ -264,11 +271,17 @@ class WindowTest : public QObject {
     // Tabbing back into the frequency field selects its whole text.
     QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
 
-    QTest::mouseClick(form_->AVRd, Qt::LeftButton);
+    // An arrow key moves to the other radio button and checks it; Tab then
+    // stops at the newly checked one.
+    form_->AVRn->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(form_->AVRn, Qt::Key_Down);
+    QCOMPARE(QApplication::focusWidget(), form_->AVRd);
     QVERIFY(form_->AVRd->isChecked());
     form_->pre4->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form_->pre4, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->AVRd);
+    QTest::keyClick(form_->AVRd, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), form_->divspin);
   }
 
   void go_data() {
@@ -460,6 +473,10 @@ class WindowTest : public QObject {
                                        << "Floating point overflow.";
     QTest::newRow("markup stays text") << "<b>1</b>"
                                        << "'<b>1</b>' is not a valid floating point value.";
+    // Pasted, cut to the field's 32767 characters: no number of that size.
+    QTest::newRow("longest text the field takes")
+        << QString(32767, u'9') + u'x'
+        << u'\'' + QString(32767, u'9') + QStringLiteral("' is not a valid floating point value.");
     QTest::newRow("non-ASCII text")
         << QString::fromUtf8("1,5\u00b5")
         << QString::fromUtf8("'1,5\u00b5' is not a valid floating point value.");
