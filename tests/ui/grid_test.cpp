@@ -218,6 +218,12 @@ class GridTest : public QObject {
              pal.color(QPalette::Active, QPalette::Base));
     QCOMPARE(QColor(picture.pixel(InCellBackground(1, 1))),
              pal.color(QPalette::Active, QPalette::Highlight));
+    // Beyond the last row the heading column shows the window colour.
+    QHeaderView* left = grid_->verticalHeader();
+    const int below_rows = left->sectionViewportPosition(12) + left->sectionSize(12) + 4;
+    QVERIFY(below_rows < left->viewport()->height());
+    QCOMPARE(QColor(picture.pixel(left->viewport()->mapTo(grid_, QPoint(20, below_rows)))),
+             pal.color(QPalette::Active, QPalette::Base));
     // With the focus the current cell keeps the normal colours.
     grid_->setFocus(Qt::TabFocusReason);
     picture = Picture();

@@ -88,10 +88,6 @@ THeadingView::THeadingView(Qt::Orientation orientation, QWidget* parent)
   setHighlightSections(false);
   setStretchLastSection(false);
   setDefaultAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // Beyond the last heading the grid shows its window colour, as beyond the
-  // last cell.
-  viewport()->setBackgroundRole(QPalette::Base);
-  setBackgroundRole(QPalette::Base);
   if (orientation == Qt::Horizontal) {
     setFixedHeight(TStringGrid::kRowHeight + TStringGrid::kGridLine);
   } else {
@@ -116,6 +112,20 @@ void THeadingView::paintSection(QPainter* painter, const QRect& rect, int logica
   if (!rect.isValid()) return;
   PaintHeading(painter, rect, palette(),
                model() ? model()->headerData(logical_index, orientation()).toString() : QString());
+}
+
+void THeadingView::paintEvent(QPaintEvent* event) {
+  QHeaderView::paintEvent(event);
+  // Beyond the last heading the grid shows its window colour, as beyond the
+  // last cell, whatever the style draws there.
+  const int end = length() - offset();
+  const QRect rest = orientation() == Qt::Horizontal
+                         ? QRect(end, 0, viewport()->width() - end, viewport()->height())
+                         : QRect(0, end, viewport()->width(), viewport()->height() - end);
+  if (rest.isValid()) {
+    QPainter painter(viewport());
+    painter.fillRect(rest, palette().color(QPalette::Active, QPalette::Base));
+  }
 }
 
 // ---- TCellDelegate ----

@@ -57,6 +57,7 @@ class THeadingView : public QHeaderView {
 
  protected:
   void paintSection(QPainter* painter, const QRect& rect, int logical_index) const override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // Data cells: window colour, the selection in the highlight colours, the
