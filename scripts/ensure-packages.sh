@@ -19,7 +19,7 @@ ensure_packages() {
 
 # What building the project needs.
 BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev)
-# What the window needs at run time: its fonts.
-RUN_PACKAGES=(fonts-dejavu-core fonts-liberation2)
+# What the window needs at run time: its fonts (Nimbus Sans Narrow, Liberation Serif).
+RUN_PACKAGES=(fonts-urw-base35 fonts-liberation2)
 # What the tests need besides: localedef and the locale sources it compiles.
 TEST_PACKAGES=(locales)
