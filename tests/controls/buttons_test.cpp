@@ -1,4 +1,5 @@
 // The check box and the AVR mode radio button, driven by mouse and keyboard.
+#include <QAccessible>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -62,6 +63,7 @@ class ButtonsTest : public QObject {
   void radioSetChecked();
   void radioTabStopsFollowCheckedState();
   void arrowKeysMoveFocusWithoutChecking();
+  void radioAccessibility();
 };
 
 void ButtonsTest::checkBoxClickCountsOnReleaseOnly() {
@@ -209,6 +211,31 @@ void ButtonsTest::arrowKeysMoveFocusWithoutChecking() {
   QCOMPARE(QApplication::focusWidget(), win.first);
   QVERIFY(win.log.empty());
   QVERIFY(!win.box->Checked());
+}
+
+// Assistive technology hears radio buttons, not check boxes, with their
+// state; its press action is a user's click.
+void ButtonsTest::radioAccessibility() {
+  Window win;
+  win.second->setText("&second");
+  QAccessibleInterface* first = QAccessible::queryAccessibleInterface(win.first);
+  QAccessibleInterface* second = QAccessible::queryAccessibleInterface(win.second);
+  QVERIFY(first != nullptr && second != nullptr);
+  QCOMPARE(first->role(), QAccessible::RadioButton);
+  QCOMPARE(second->text(QAccessible::Name), QString("second"));
+  QVERIFY(first->state().checkable);
+  QVERIFY(first->state().checked);
+  QVERIFY(!second->state().checked);
+
+  QAccessibleActionInterface* action = second->actionInterface();
+  QVERIFY(action != nullptr);
+  QVERIFY(action->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  action->doAction(QAccessibleActionInterface::pressAction());
+  QVERIFY(second->state().checked);
+  QVERIFY(!first->state().checked);
+  QCOMPARE(win.log, (std::vector<std::string>{"second:-X"}));
+  action->doAction(QAccessibleActionInterface::pressAction());  // already checked
+  QCOMPARE(win.log.size(), size_t{1});
 }
 
 QTEST_MAIN(ButtonsTest)

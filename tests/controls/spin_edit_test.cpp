@@ -1,5 +1,7 @@
 // The divisor-width spin edit: reading and writing its value, typing, pasting,
 // stepping, auto-repeat and the correction when the focus leaves it.
+#include <QAccessible>
+#include <QAccessibleValueInterface>
 #include <QClipboard>
 #include <QDialog>
 #include <QPushButton>
@@ -121,6 +123,7 @@ class SpinEditTest : public QObject {
   void receivingControlMeetsCorrectedField();
   void noCorrectionWhenWindowDeactivates();
   void entrySelection();
+  void accessibility();
 };
 
 void SpinEditTest::pastedTextIsReadAsValue_data() {
@@ -519,6 +522,29 @@ void SpinEditTest::entrySelection() {
   QCOMPARE(QApplication::focusWidget(), win.spin);
   QVERIFY(!win.spin->hasSelectedText());
   QVERIFY(win.spin->cursorPosition() < 4);
+}
+
+// Assistive technology hears a spin box with the field's text, value and
+// range, and a value it writes goes through the field's writing rule.
+void SpinEditTest::accessibility() {
+  Window win;
+  win.spin->setAccessibleName("width");
+  win.Preset("  +$0D");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(win.spin);
+  QVERIFY(iface != nullptr);
+  QCOMPARE(iface->role(), QAccessible::SpinBox);
+  QCOMPARE(iface->text(QAccessible::Name), QString("width"));
+  QCOMPARE(iface->text(QAccessible::Value), QString("  +$0D"));
+  QVERIFY(iface->state().editable);
+  QAccessibleValueInterface* value = iface->valueInterface();
+  QVERIFY(value != nullptr);
+  QCOMPARE(value->currentValue().toInt(), 13);
+  QCOMPARE(value->minimumValue().toInt(), 8);
+  QCOMPARE(value->maximumValue().toInt(), 16);
+  QCOMPARE(value->minimumStepSize().toInt(), 1);
+  value->setCurrentValue(40);
+  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.log, (std::vector<std::string>{"spin:16"}));
 }
 
 QTEST_MAIN(SpinEditTest)

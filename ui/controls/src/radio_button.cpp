@@ -1,10 +1,13 @@
 #include "veltrano/controls/radio_button.hpp"
 
+#include "accessible.hpp"
+
 namespace veltrano {
 
 TRadioButton::TRadioButton(QWidget* parent) : TRadioButton(QString(), parent) {}
 
 TRadioButton::TRadioButton(const QString& text, QWidget* parent) : QRadioButton(text, parent) {
+  InstallControlAccessibility();
   // Qt's own exclusivity refuses to uncheck the checked button and lets the
   // arrow keys check buttons; the group is kept here instead.
   setAutoExclusive(false);

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "accessible.hpp"
 #include "veltrano/separator.hpp"
 
 namespace veltrano {
@@ -106,6 +107,7 @@ std::optional<std::int32_t> ReadSpinInteger(QStringView text) {
 }
 
 TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), beep_([] { QApplication::beep(); }) {
+  InstallControlAccessibility();
   // Typed characters arrive as key events only, where they are filtered.
   setAttribute(Qt::WA_InputMethodEnabled, false);
   setText(QString::number(min_));
