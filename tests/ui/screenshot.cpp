@@ -2,7 +2,6 @@
 // prescalers checked, and saves what the screen shows of the window:
 //   veltrano_screenshot FILE.png
 #include <QApplication>
-#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -10,6 +9,7 @@
 
 #include "application.hpp"
 #include "form1.hpp"
+#include "veltrano/controls/check_box.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
   veltrano::ui::TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  for (QCheckBox* box : {form.pre64, form.pre8, form.pre4}) QTest::mouseClick(box, Qt::LeftButton);
+  for (veltrano::TCheckBox* box : {form.pre64, form.pre8, form.pre4}) QTest::mouseClick(box, Qt::LeftButton);
   form.foscedit->setText(QStringLiteral("8.0"));
   QTest::mouseClick(form.GoBtn, Qt::LeftButton);
   QTest::qWait(500);

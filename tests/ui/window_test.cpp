@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +21,10 @@
 #include "application.hpp"
 #include "failure_display.hpp"
 #include "form1.hpp"
+#include "veltrano/controls/check_box.hpp"
+#include "veltrano/controls/combo_box.hpp"
+#include "veltrano/controls/radio_button.hpp"
+#include "veltrano/controls/spin_edit.hpp"
 #include "veltrano/separator.hpp"
 
 using veltrano::ui::TForm1;
@@ -78,7 +81,7 @@ class WindowTest : public QObject {
   std::unique_ptr<TForm1> form_;
 
   void SetBoxes(int boxes) {
-    const std::pair<QCheckBox*, int> all[] = {
+    const std::pair<veltrano::TCheckBox*, int> all[] = {
         {form_->pre64, k64}, {form_->pre16, k16}, {form_->pre8, k8}, {form_->pre4, k4}};
     for (auto [box, bit] : all) {
       if (box->isChecked() != ((boxes & bit) != 0)) QTest::mouseClick(box, Qt::LeftButton);
@@ -145,8 +148,9 @@ class WindowTest : public QObject {
     QVERIFY(!form_->pre8->isChecked());
     QVERIFY(!form_->pre4->isChecked());
     QCOMPARE(form_->divspin->text(), QStringLiteral("12"));
-    QCOMPARE(form_->divspin->minimum(), 8);
-    QCOMPARE(form_->divspin->maximum(), 16);
+    QCOMPARE(form_->divspin->MinValue(), 8);
+    QCOMPARE(form_->divspin->MaxValue(), 16);
+    QCOMPARE(form_->divspin->Increment(), 1);
     QCOMPARE(form_->freqcombo->currentIndex(), 1);
     QCOMPARE(form_->freqcombo->currentText(), QStringLiteral("1.8432"));
     QCOMPARE(form_->freqcombo->count(), 14);
@@ -271,12 +275,15 @@ class WindowTest : public QObject {
     // Tabbing back into the frequency field selects its whole text.
     QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
 
-    // An arrow key moves to the other radio button and checks it; Tab then
-    // stops at the newly checked one.
+    // An arrow key on a radio button moves the focus to the next tab stop,
+    // passing the unchecked button, and checks nothing.
     form_->AVRn->setFocus(Qt::TabFocusReason);
     QTest::keyClick(form_->AVRn, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), form_->AVRd);
-    QVERIFY(form_->AVRd->isChecked());
+    QCOMPARE(QApplication::focusWidget(), form_->divspin);
+    QVERIFY(form_->AVRn->isChecked());
+    QVERIFY(!form_->AVRd->isChecked());
+    // After a click on the other button, Tab stops at the newly checked one.
+    QTest::mouseClick(form_->AVRd, Qt::LeftButton);
     form_->pre4->setFocus(Qt::OtherFocusReason);
     QTest::keyClick(form_->pre4, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->AVRd);

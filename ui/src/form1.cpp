@@ -1,21 +1,22 @@
 #include "form1.hpp"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QResizeEvent>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "app_icon.hpp"
 #include "failure_display.hpp"
+#include "veltrano/controls/check_box.hpp"
+#include "veltrano/controls/combo_box.hpp"
+#include "veltrano/controls/radio_button.hpp"
+#include "veltrano/controls/spin_edit.hpp"
 #include "veltrano/separator.hpp"
 
 namespace veltrano::ui {
@@ -35,6 +36,12 @@ QFont FormulaFont() {
   font.setPixelSize(13);
   return font;
 }
+
+// The divisor width in bits: the range of divspin, and the width of both
+// AVR presets.
+constexpr int kMinBits = 8;
+constexpr int kMaxBits = 16;
+constexpr int kAvrBits = 12;
 
 const char* const kPresetFrequencies[] = {"1.0",     "1.8432", "2.0",    "3.6864", "4.0",
                                           "6.0",     "7.3728", "8.0",    "10.0",   "11.0592",
@@ -59,6 +66,46 @@ Button* MakeButton(QWidget* parent, const char* name, const QString& text, QRect
 
 }  // namespace
 
+// ---- Running handlers ----
+
+template <typename Handler>
+void TForm1::Dispatch(Handler&& handler) {
+  if (running_handlers_ > 0) {
+    try {
+      std::forward<Handler>(handler)();
+    } catch (...) {
+      if (!nested_failure_) nested_failure_ = std::current_exception();
+    }
+    return;
+  }
+  std::exception_ptr failure;
+  ++running_handlers_;
+  try {
+    std::forward<Handler>(handler)();
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  --running_handlers_;
+  // A nested failure that no statement passed on is still shown, never lost.
+  if (!failure) failure = nested_failure_;
+  nested_failure_ = nullptr;
+  // Shown after the handler has ended, so that whatever runs while the box is
+  // open starts as a handler of its own.
+  if (failure) RunHandler([&failure] { std::rethrow_exception(failure); });
+}
+
+template <typename Statement>
+void TForm1::Nest(Statement&& statement) {
+  std::forward<Statement>(statement)();
+  if (nested_failure_) std::rethrow_exception(std::exchange(nested_failure_, nullptr));
+}
+
+void TForm1::Enter(std::string_view handler) {
+  if (auto hook = OnHandlerEntry) hook(handler);
+}
+
+// ---- Construction ----
+
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Veltrano V1.0"));
@@ -75,7 +122,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 
   CreateControls();
   ConnectHandlers();
-  RunHandler([this] { FormCreate(this); });
+  Dispatch([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() = default;
@@ -103,15 +150,18 @@ void TForm1::CreateControls() {
   sg->setGeometry(0, 80, 425, 377);
   sg->setAccessibleName(QStringLiteral("Divisor table"));
 
-  pre64 = MakeButton<QCheckBox>(this, "pre64", QStringLiteral("pre=64"), {8, 56, 57, 17});
-  pre16 = MakeButton<QCheckBox>(this, "pre16", QStringLiteral("pre=16"), {72, 56, 57, 17});
+  // Initial states by Qt's own setters, which run no handler.
+  pre64 = MakeButton<TCheckBox>(this, "pre64", QStringLiteral("pre=64"), {8, 56, 57, 17});
+  pre16 = MakeButton<TCheckBox>(this, "pre16", QStringLiteral("pre=16"), {72, 56, 57, 17});
   pre16->setChecked(true);
-  pre8 = MakeButton<QCheckBox>(this, "pre8", QStringLiteral("pre=8"), {136, 56, 57, 17});
-  pre4 = MakeButton<QCheckBox>(this, "pre4", QStringLiteral("pre=4"), {200, 56, 57, 17});
+  pre8 = MakeButton<TCheckBox>(this, "pre8", QStringLiteral("pre=8"), {136, 56, 57, 17});
+  pre4 = MakeButton<TCheckBox>(this, "pre4", QStringLiteral("pre=4"), {200, 56, 57, 17});
 
-  AVRn = MakeButton<QRadioButton>(this, "AVRn", QStringLiteral("AVR normal"), {312, 0, 113, 17});
+  // The AVR mode pair is the group of TRadioButtons of the window; only the
+  // checked one is a tab stop.
+  AVRn = MakeButton<TRadioButton>(this, "AVRn", QStringLiteral("AVR normal"), {312, 0, 113, 17});
   AVRn->setChecked(true);
-  AVRd = MakeButton<QRadioButton>(this, "AVRd", QStringLiteral("AVR double speed"),
+  AVRd = MakeButton<TRadioButton>(this, "AVRd", QStringLiteral("AVR double speed"),
                                   {312, 16, 113, 17});
 
   StatusBar1 = new QStatusBar(this);
@@ -119,11 +169,14 @@ void TForm1::CreateControls() {
   StatusBar1->setSizeGripEnabled(true);
   StatusBar1->setFocusPolicy(Qt::NoFocus);
 
-  divspin = new QSpinBox(this);
+  divspin = new TSpinEdit(this);
   divspin->setObjectName(QStringLiteral("divspin"));
   divspin->setGeometry(48, 24, 57, 22);
-  divspin->setRange(8, 16);
-  divspin->setValue(12);
+  divspin->SetRange(kMinBits, kMaxBits);
+  divspin->SetIncrement(1);
+  // The designed text, so that FormCreate's SetValue(12) finds it and
+  // divspinChange does not run at start.
+  divspin->SetText(QString::number(kAvrBits));
   divspin->setAccessibleName(QStringLiteral("Divisor width in bits"));
   Label4->setBuddy(divspin);
 
@@ -132,11 +185,10 @@ void TForm1::CreateControls() {
   GoBtn->setAutoDefault(true);
   GoBtn->setDefault(false);
 
-  freqcombo = new QComboBox(this);
+  // Editable; completes typed text inline; typing adds no entry to the list.
+  freqcombo = new TComboBox(this);
   freqcombo->setObjectName(QStringLiteral("freqcombo"));
   freqcombo->setGeometry(184, 0, 73, 21);
-  freqcombo->setEditable(true);
-  freqcombo->setInsertPolicy(QComboBox::NoInsert);  // typing adds no entry to the list
   for (const char* text : kPresetFrequencies) freqcombo->addItem(QLatin1String(text));
   freqcombo->setCurrentIndex(1);
   freqcombo->setMaxVisibleItems(8);
@@ -155,7 +207,6 @@ void TForm1::CreateControls() {
   SelFreq->setAccessibleName(QStringLiteral("Copy preset frequency to quartz frequency"));
 
   for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->setFocusPolicy(Qt::NoFocus);
-  UpdateRadioTabStops();
   QWidget* const order[] = {foscedit, sg,   pre64,   pre16, pre8,      pre4,
                             AVRn,     AVRd, divspin, GoBtn, freqcombo, SelFreq};
   for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
@@ -168,27 +219,21 @@ void TForm1::CreateControls() {
 
 void TForm1::ConnectHandlers() {
   // Each control has its designed value before its handler is connected, so
-  // no handler runs while the window is being built.
-  connect(pre64, &QCheckBox::toggled, this, [this] { RunHandler([this] { pre64Click(pre64); }); });
-  connect(pre4, &QCheckBox::toggled, this, [this] { RunHandler([this] { pre4Click(pre4); }); });
-  connect(AVRn, &QRadioButton::toggled, this, [this](bool on) {
-    UpdateRadioTabStops();
-    if (on) RunHandler([this] { AVRnClick(AVRn); });
-  });
-  connect(AVRd, &QRadioButton::toggled, this, [this](bool on) {
-    UpdateRadioTabStops();
-    if (on) RunHandler([this] { AVRdClick(AVRd); });
-  });
-  connect(divspin, &QSpinBox::textChanged, this,
-          [this] { RunHandler([this] { divspinChange(divspin); }); });
-  connect(GoBtn, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { GoBtnClick(GoBtn); }); });
+  // no handler runs while the window is being built. The custom controls run
+  // their handlers synchronously, inside the click or the statement that
+  // changed them.
+  pre64->OnClick = [this] { Dispatch([this] { pre64Click(pre64); }); };
+  pre4->OnClick = [this] { Dispatch([this] { pre4Click(pre4); }); };
+  AVRn->OnClick = [this] { Dispatch([this] { AVRnClick(AVRn); }); };
+  AVRd->OnClick = [this] { Dispatch([this] { AVRdClick(AVRd); }); };
+  divspin->OnChange = [this] { Dispatch([this] { divspinChange(divspin); }); };
+  connect(GoBtn, &QPushButton::clicked, this, [this] { Dispatch([this] { GoBtnClick(GoBtn); }); });
   connect(SelFreq, &QPushButton::clicked, this,
-          [this] { RunHandler([this] { SelFreqClick(SelFreq); }); });
+          [this] { Dispatch([this] { SelFreqClick(SelFreq); }); });
 }
 
 TPrescalerBoxes TForm1::Boxes() const {
-  return {pre64->isChecked(), pre16->isChecked(), pre8->isChecked(), pre4->isChecked()};
+  return {pre64->Checked(), pre16->Checked(), pre8->Checked(), pre4->Checked()};
 }
 
 // ---- The table and the width ----
@@ -238,7 +283,7 @@ void TForm1::FollowFrame() {
   --setting_width_;
   AlignControls();
   UpdateSizeHints();
-  RunHandler([this] { FormResize(this); });
+  Dispatch([this] { FormResize(this); });
 }
 
 void TForm1::UpdateSizeHints() {
@@ -254,11 +299,6 @@ void TForm1::UpdateSizeHints() {
   window->setMaximumSize(QSize(kMaxWidth - frame, QWIDGETSIZE_MAX));
 }
 
-void TForm1::UpdateRadioTabStops() {
-  AVRn->setFocusPolicy(AVRn->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-  AVRd->setFocusPolicy(AVRd->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
 // ---- Events ----
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -270,7 +310,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     return;
   }
   UpdateSizeHints();
-  RunHandler([this] { FormResize(this); });
+  Dispatch([this] { FormResize(this); });
 }
 
 void TForm1::showEvent(QShowEvent* event) {
@@ -286,7 +326,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  RunHandler([&] { FormClose(this, action); });
+  Dispatch([&] { FormClose(this, action); });
   if (action == TCloseAction::caNone) {
     event->ignore();
   } else {
@@ -303,32 +343,94 @@ void TForm1::changeEvent(QEvent* event) {
 // ---- Handlers ----
 
 void TForm1::FormCreate(QObject*) {
+  Enter("FormCreate");
   calc.FormCreate(*this, Boxes());  // baudtab, SetupGrid, divmask 4095
-  divspin->setValue(12);
+  Nest([this] { divspin->SetValue(kAvrBits); });
 }
 
 void TForm1::FormResize(QObject*) {
+  Enter("FormResize");
   if (OuterWidth() < kMinWidth) SetOuterWidth(kMinWidth);
   if (OuterWidth() > kMaxWidth) SetOuterWidth(kMaxWidth);
   sg->resize(std::max(0, width() - kGridRightGap), std::max(0, height() - kGridBottomRoom));
 }
 
-void TForm1::FormClose(QObject*, TCloseAction&) {}
+void TForm1::FormClose(QObject*, TCloseAction&) {
+  Enter("FormClose");
+}
 
 void TForm1::GoBtnClick(QObject*) {
+  Enter("GoBtnClick");
   calc.GoBtnClick(*this, Boxes(), foscedit->text().toStdString());
 }
 
-// The option controls' handlers: the interplay of the controls and the
-// divisor mask is not built into them yet.
-void TForm1::pre64Click(QObject*) {}
-void TForm1::pre4Click(QObject*) {}
-void TForm1::AVRnClick(QObject*) {}
-void TForm1::AVRdClick(QObject*) {}
-void TForm1::divspinChange(QObject*) {}
+// The option handlers change only other option controls, foscedit and
+// divmask; none of them lays out or fills the table. They keep:
+// - at most one AVR mode button is checked;
+// - while one is checked, divspin reads 12, divmask is 4095, and pre64 and
+//   pre4 are unchecked (pre16 and pre8 are free);
+// - after every change of divspin's text to a value in 8..16, divmask is
+//   2^value - 1; a value outside leaves divmask as it was.
+// Unchecking a radio button runs no handler, the nested pre64Click and
+// pre4Click find their box unchecked and the nested divspinChange reads 12,
+// so no chain of handlers leads back into a running one.
 
+void TForm1::pre64Click(QObject*) {
+  Enter("pre64Click");
+  if (!pre64->Checked()) return;
+  AVRn->SetChecked(false);
+  AVRd->SetChecked(false);
+}
+
+void TForm1::pre4Click(QObject*) {
+  Enter("pre4Click");
+  if (!pre4->Checked()) return;
+  AVRn->SetChecked(false);
+  AVRd->SetChecked(false);
+}
+
+// "AVR normal": prescaler 16 alone, 12 bits. A click on the checked button
+// runs no handler, so the preset is applied only when the mode changes to it.
+void TForm1::AVRnClick(QObject*) {
+  Enter("AVRnClick");
+  if (!AVRn->Checked()) return;
+  AVRd->SetChecked(false);
+  Nest([this] { pre16->SetChecked(true); });
+  Nest([this] { pre64->SetChecked(false); });
+  Nest([this] { pre8->SetChecked(false); });
+  Nest([this] { pre4->SetChecked(false); });
+  Nest([this] { divspin->SetValue(kAvrBits); });
+}
+
+// "AVR double speed": prescaler 8 alone, 12 bits.
+void TForm1::AVRdClick(QObject*) {
+  Enter("AVRdClick");
+  if (!AVRd->Checked()) return;
+  AVRn->SetChecked(false);
+  Nest([this] { pre8->SetChecked(true); });
+  Nest([this] { pre64->SetChecked(false); });
+  Nest([this] { pre16->SetChecked(false); });
+  Nest([this] { pre4->SetChecked(false); });
+  Nest([this] { divspin->SetValue(kAvrBits); });
+}
+
+// Runs for every change of divspin's text. Unreadable text reads 8.
+void TForm1::divspinChange(QObject*) {
+  Enter("divspinChange");
+  const int bits = divspin->Value();
+  if (bits >= kMinBits && bits <= kMaxBits) calc.divmask = DivisorMask(bits);
+  // Any width but 12 leaves the AVR mode; reaching 12 restores none.
+  if (divspin->Value() != kAvrBits) {
+    AVRn->SetChecked(false);
+    AVRd->SetChecked(false);
+  }
+}
+
+// Copies the preset text as it stands, typed or chosen; it is parsed only
+// when "Go" runs.
 void TForm1::SelFreqClick(QObject*) {
-  foscedit->setText(freqcombo->currentText());
+  Enter("SelFreqClick");
+  foscedit->setText(freqcombo->Text());
 }
 
 }  // namespace veltrano::ui

@@ -1,6 +1,6 @@
 // The main window Form1: the controls at their designed places, the divisor
-// table in the grid sg, the width rules of the window and the start-up steps
-// of the window (FormCreate).
+// table in the grid sg, the width rules of the window, the start-up steps
+// of the window (FormCreate) and the interplay of the option controls.
 //
 // The calculation itself lives in veltrano::TDivisorTable (member `calc`);
 // the window reads its controls, hands their states to it and lets it write
@@ -9,19 +9,25 @@
 #pragma once
 
 #include <QWidget>
+#include <exception>
+#include <functional>
+#include <string_view>
 
 #include "string_grid.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/table.hpp"
 
-class QCheckBox;
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
-class QSpinBox;
 class QStatusBar;
+
+namespace veltrano {
+class TCheckBox;
+class TComboBox;
+class TRadioButton;
+class TSpinEdit;
+}  // namespace veltrano
 
 namespace veltrano::ui {
 
@@ -57,8 +63,11 @@ class TForm1 : public QWidget, public TTable {
   // and runs FormResize before it returns; the present width does nothing.
   void SetOuterWidth(int32_t width) override;
 
-  // Handlers. Each runs inside RunHandler when an event starts it, so a
-  // failure ends it and goes to the failure display.
+  // Handlers. A handler started by an event runs inside RunHandler, so a
+  // failure ends it and goes to the failure display. A handler that changes
+  // an option control runs that control's handler nested, inside the
+  // changing statement, before its own next step; a failure of the nested
+  // handler ends the outer one too and is shown once.
   void FormCreate(QObject* Sender);
   void FormResize(QObject* Sender);
   void FormClose(QObject* Sender, TCloseAction& Action);
@@ -73,6 +82,11 @@ class TForm1 : public QWidget, public TTable {
   // The states of the four prescaler boxes.
   TPrescalerBoxes Boxes() const;
 
+  // Called with the handler's name on entry to every handler, before its
+  // first step, nested ones included; for tests and diagnostics. A failure
+  // it throws is a failure of that handler.
+  std::function<void(std::string_view handler)> OnHandlerEntry;
+
   // The calculation's fields: baudtab, pretab, precount, divmask, fosc.
   TDivisorTable calc;
 
@@ -84,16 +98,16 @@ class TForm1 : public QWidget, public TTable {
   QLabel* Label5;
   QLineEdit* foscedit;
   TStringGrid* sg;
-  QCheckBox* pre64;
-  QCheckBox* pre16;
-  QCheckBox* pre8;
-  QCheckBox* pre4;
-  QRadioButton* AVRn;
-  QRadioButton* AVRd;
+  TCheckBox* pre64;
+  TCheckBox* pre16;
+  TCheckBox* pre8;
+  TCheckBox* pre4;
+  TRadioButton* AVRn;
+  TRadioButton* AVRd;
   QStatusBar* StatusBar1;
-  QSpinBox* divspin;
+  TSpinEdit* divspin;
   QPushButton* GoBtn;
-  QComboBox* freqcombo;
+  TComboBox* freqcombo;
   QPushButton* SelFreq;
 
  protected:
@@ -110,14 +124,25 @@ class TForm1 : public QWidget, public TTable {
   void AlignControls();
   // Tells the window manager the width limits, so a drag stops at them.
   void UpdateSizeHints();
-  // Of the two radio buttons only the checked one is a tab stop.
-  void UpdateRadioTabStops();
+  // Runs a handler that an event or another handler's statement started.
+  // Started by an event (no handler running), it runs inside RunHandler;
+  // started inside a running handler, its failure is kept for Nest, so that
+  // no failure travels through Qt's signal delivery.
+  template <typename Handler>
+  void Dispatch(Handler&& handler);
+  // Performs one statement of a handler that may run another handler
+  // nested; a failure of the nested handler ends the running one here.
+  template <typename Statement>
+  void Nest(Statement&& statement);
+  void Enter(std::string_view handler);
   // The platform reports the window's frame only once the window is shown
   // (and a window manager may change it later): the outer size the window
   // had stays, the client area gives way.
   void FollowFrame();
   QSize FrameSize() const;
 
+  int running_handlers_ = 0;
+  std::exception_ptr nested_failure_;
   int setting_width_ = 0;
   QSize frame_{0, 0};  // the frame the present size was set with
 };
