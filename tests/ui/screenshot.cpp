@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
   veltrano::ui::TForm1 form;
   form.show();
   if (!QTest::qWaitForWindowExposed(&form)) return 1;
-  for (veltrano::TCheckBox* box : {form.pre64, form.pre8, form.pre4}) QTest::mouseClick(box, Qt::LeftButton);
+  for (veltrano::TCheckBox* box : {form.pre64, form.pre8, form.pre4})
+    QTest::mouseClick(box, Qt::LeftButton);
   form.foscedit->setText(QStringLiteral("8.0"));
   QTest::mouseClick(form.GoBtn, Qt::LeftButton);
   QTest::qWait(500);
