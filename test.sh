@@ -1,7 +1,6 @@
 #!/usr/bin/env bash
-# Builds Veltrano and runs every test through CTest: a Release build with all
-# tests, then the calculation and the command-line tool again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Veltrano and runs every test through CTest: a Release build, then the
+# same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
@@ -16,7 +15,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELTRANO_WERROR=$werror \
-  -DVELTRANO_SANITIZE=ON -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
+  -DVELTRANO_SANITIZE=ON -DVELTRANO_BUILD_BENCH=OFF
 cmake --build build-asan -j "$jobs"
-LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
+# Qt's libraries have no frame pointers: the slow unwinder gives leak reports
+# whole stacks, which the suppressions match against.
+ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
