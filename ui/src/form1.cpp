@@ -375,43 +375,47 @@ void TForm1::GoBtnClick(QObject*) {
 // pre4Click find their box unchecked and the nested divspinChange reads 12,
 // so no chain of handlers leads back into a running one.
 
-void TForm1::pre64Click(QObject*) {
-  Enter("pre64Click");
-  if (!pre64->Checked()) return;
+// Unchecks both AVR mode buttons, AVRn first; unchecking runs no handler.
+void TForm1::ClearAvrMode() {
   AVRn->SetChecked(false);
   AVRd->SetChecked(false);
 }
 
+void TForm1::pre64Click(QObject*) {
+  Enter("pre64Click");
+  if (pre64->Checked()) ClearAvrMode();
+}
+
 void TForm1::pre4Click(QObject*) {
   Enter("pre4Click");
-  if (!pre4->Checked()) return;
-  AVRn->SetChecked(false);
-  AVRd->SetChecked(false);
+  if (pre4->Checked()) ClearAvrMode();
+}
+
+// Applies the preset of the AVR mode button `mode` if it is checked: the
+// other button unchecked, `prescaler` checked, then the other prescaler
+// boxes unchecked in the order 64, 16, 8, 4, then 12 bits. Each box and the
+// field run their handlers nested.
+void TForm1::ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler) {
+  if (!mode->Checked()) return;
+  other->SetChecked(false);
+  Nest([prescaler] { prescaler->SetChecked(true); });
+  for (TCheckBox* box : {pre64, pre16, pre8, pre4}) {
+    if (box != prescaler) Nest([box] { box->SetChecked(false); });
+  }
+  Nest([this] { divspin->SetValue(kAvrBits); });
 }
 
 // "AVR normal": prescaler 16 alone, 12 bits. A click on the checked button
 // runs no handler, so the preset is applied only when the mode changes to it.
 void TForm1::AVRnClick(QObject*) {
   Enter("AVRnClick");
-  if (!AVRn->Checked()) return;
-  AVRd->SetChecked(false);
-  Nest([this] { pre16->SetChecked(true); });
-  Nest([this] { pre64->SetChecked(false); });
-  Nest([this] { pre8->SetChecked(false); });
-  Nest([this] { pre4->SetChecked(false); });
-  Nest([this] { divspin->SetValue(kAvrBits); });
+  ApplyAvrPreset(AVRn, AVRd, pre16);
 }
 
 // "AVR double speed": prescaler 8 alone, 12 bits.
 void TForm1::AVRdClick(QObject*) {
   Enter("AVRdClick");
-  if (!AVRd->Checked()) return;
-  AVRn->SetChecked(false);
-  Nest([this] { pre8->SetChecked(true); });
-  Nest([this] { pre64->SetChecked(false); });
-  Nest([this] { pre16->SetChecked(false); });
-  Nest([this] { pre4->SetChecked(false); });
-  Nest([this] { divspin->SetValue(kAvrBits); });
+  ApplyAvrPreset(AVRd, AVRn, pre8);
 }
 
 // Runs for every change of divspin's text. Unreadable text reads 8.
@@ -420,10 +424,7 @@ void TForm1::divspinChange(QObject*) {
   const int bits = divspin->Value();
   if (bits >= kMinBits && bits <= kMaxBits) calc.divmask = DivisorMask(bits);
   // Any width but 12 leaves the AVR mode; reaching 12 restores none.
-  if (divspin->Value() != kAvrBits) {
-    AVRn->SetChecked(false);
-    AVRd->SetChecked(false);
-  }
+  if (divspin->Value() != kAvrBits) ClearAvrMode();
 }
 
 // Copies the preset text as it stands, typed or chosen; it is parsed only

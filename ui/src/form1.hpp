@@ -135,6 +135,8 @@ class TForm1 : public QWidget, public TTable {
   template <typename Statement>
   void Nest(Statement&& statement);
   void Enter(std::string_view handler);
+  void ClearAvrMode();
+  void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
   // The platform reports the window's frame only once the window is shown
   // (and a window manager may change it later): the outer size the window
   // had stays, the client area gives way.
