@@ -22,6 +22,10 @@ QAccessibleInterface* HeadingAccessible(const QString&, QObject* object) {
   return new QAccessibleWidget(widget, QAccessible::ColumnHeader);
 }
 
+QString ToQString(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 }  // namespace
 
 // ---- TGridModel ----
@@ -40,19 +44,16 @@ int TGridModel::columnCount(const QModelIndex& parent) const {
 QVariant TGridModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return {};
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-  const std::string_view text =
-      cells_.Shown(index.column() + cells_.FixedCols(), index.row() + cells_.FixedRows());
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ToQString(
+      cells_.Shown(index.column() + cells_.FixedCols(), index.row() + cells_.FixedRows()));
 }
 
 QVariant TGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (role != Qt::DisplayRole && role != Qt::AccessibleTextRole) return {};
-  const std::string_view text =
-      orientation == Qt::Horizontal
-          ? cells_.Shown(section + cells_.FixedCols(), 0)
-          : (cells_.FixedCols() > 0 ? cells_.Shown(0, section + cells_.FixedRows())
-                                    : std::string_view());
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ToQString(orientation == Qt::Horizontal
+                       ? cells_.Shown(section + cells_.FixedCols(), 0)
+                       : (cells_.FixedCols() > 0 ? cells_.Shown(0, section + cells_.FixedRows())
+                                                 : std::string_view()));
 }
 
 Qt::ItemFlags TGridModel::flags(const QModelIndex& index) const {
@@ -271,12 +272,11 @@ void TStringGrid::SetCell(int32_t col, int32_t row, std::string_view text) {
 }
 
 QString TStringGrid::Cell(int32_t col, int32_t row) const {
-  return QString::fromStdString(cells_.Cell(col, row));
+  return ToQString(cells_.Cell(col, row));
 }
 
 QString TStringGrid::Shown(int32_t col, int32_t row) const {
-  const std::string_view text = cells_.Shown(col, row);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+  return ToQString(cells_.Shown(col, row));
 }
 
 QRect TStringGrid::Selection() const {
