@@ -81,7 +81,6 @@ bool ParseBits(std::string_view text, int32_t& bits) {
 // Returns nullopt for --help.
 std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
   TOptions options;
-  bool have_frequency = false;
   int i = 1;
   auto value_of = [&](std::string_view arg, std::string_view name) -> std::optional<std::string> {
     if (arg == name) {
@@ -121,11 +120,8 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
       throw TUsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
-  if (i < argc) {
-    options.frequency = argv[i++];
-    have_frequency = true;
-  }
-  if (!have_frequency) throw TUsageError{"no frequency given"};
+  if (i >= argc) throw TUsageError{"no frequency given"};
+  options.frequency = argv[i++];
   if (i < argc) throw TUsageError{"unexpected argument '" + std::string(argv[i]) + "'"};
   return options;
 }
