@@ -3,14 +3,20 @@
 //   veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] FREQUENCY_MHZ
 //
 // Exit codes: 0 the table was printed; 1 the calculation failed (its message
-// on standard error); 2 the command line was not understood.
+// on standard error); 2 the command line was not understood; 3 the output
+// could not be written (the cause on standard error).
+//
+// The messages on standard error echo the user's arguments, which must not
+// drive the terminal: their control bytes are escaped, and the only control
+// bytes written there are the line breaks that end the lines.
+#include <csignal>
 #include <cstdio>
-#include <exception>
-#include <iostream>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "stream_output.hpp"
 #include "table_printer.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
@@ -27,10 +33,16 @@ constexpr const char* kUsage =
     "  --pre LIST               prescalers, a comma-separated subset of 64,16,8,4, or none\n"
     "                           (default 16)\n"
     "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
-    "  --decimal-separator C    decimal separator, one character (default: the locale's)\n"
+    "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
+    "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
     "  --json                   print one JSON object instead of the table\n"
     "  --help                   print this text\n"
-    "  --                       ends the options, so that the frequency may begin with '-'\n";
+    "  --                       ends the options, so that the frequency may begin with '-'\n"
+    "\n"
+    "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
+    "was not understood; 3 the output could not be written.\n";
+
+enum EExitCode { kPrinted = 0, kCalculationFailed = 1, kUsageError = 2, kWriteFailed = 3 };
 
 struct TOptions {
   veltrano::TPrescalerBoxes boxes{.pre16 = true};
@@ -64,6 +76,18 @@ bool ParsePrescalers(std::string_view list, veltrano::TPrescalerBoxes& boxes) {
     if (comma == std::string_view::npos) return true;
     list.remove_prefix(comma + 1);
   }
+}
+
+// The separator must not be readable as a part of a number otherwise (the
+// number texts are blanks, a sign, digits and an exponent mark e or E), and it
+// is ASCII so that every text written stays UTF-8, JSON included.
+bool ParseSeparator(std::string_view text, char& separator) {
+  if (text.size() != 1) return false;
+  const char c = text[0];
+  if (c <= ' ' || c > '~') return false;
+  if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'e' || c == 'E') return false;
+  separator = c;
+  return true;
 }
 
 bool ParseBits(std::string_view text, int32_t& bits) {
@@ -111,11 +135,14 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
         throw TUsageError{"--bits takes a width from 8 to 16, not '" + *v + "'"};
       }
     } else if (auto v = value_of(arg, "--decimal-separator")) {
-      const unsigned char c = v->size() == 1 ? static_cast<unsigned char>((*v)[0]) : 0;
-      if (c < 0x20 || c == 0x7f) {
-        throw TUsageError{"--decimal-separator takes one character, not '" + *v + "'"};
+      char separator = 0;
+      if (!ParseSeparator(*v, separator)) {
+        throw TUsageError{
+            "--decimal-separator takes one printable ASCII character other than a digit, +, -, "
+            "e, E or the blank, not '" +
+            *v + "'"};
       }
-      options.separator = static_cast<char>(c);
+      options.separator = separator;
     } else {
       throw TUsageError{"unknown option '" + std::string(arg) + "'"};
     }
@@ -126,20 +153,34 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
   return options;
 }
 
+// Writes the text to standard output; a failure is reported as what could not
+// be written and why.
+int Print(std::string_view text, const char* what) {
+  const int error = veltrano::WriteAndClose(stdout, text);
+  if (error == 0) return kPrinted;
+  veltrano::WriteErrorLine(std::string("veltrano-table: cannot write ") + what + ": " +
+                           std::strerror(error));
+  return kWriteFailed;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Beyond a file-size limit a write must fail (EFBIG) and be reported, not
+  // end the program silently.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   std::optional<TOptions> options;
   try {
     options = ParseCommandLine(argc, argv);
   } catch (const TUsageError& error) {
-    std::cerr << "veltrano-table: " << error.reason << "\n\n" << kUsage;
-    return 2;
+    veltrano::WriteErrorLine("veltrano-table: " + error.reason);
+    std::fputs("\n", stderr);
+    std::fputs(kUsage, stderr);
+    return kUsageError;
   }
-  if (!options) {
-    std::cout << kUsage;
-    return 0;
-  }
+  if (!options) return Print(kUsage, "the help text");
 
   if (options->separator) {
     veltrano::SetDecimalSeparator(*options->separator);
@@ -154,11 +195,9 @@ int main(int argc, char** argv) {
   try {
     table.GoBtnClick(grid, options->boxes, options->frequency);
   } catch (const veltrano::TFailure& failure) {
-    std::cerr << veltrano::DisplayText(failure.what()) << '\n';
-    return 1;
+    veltrano::WriteErrorLine(veltrano::DisplayText(failure.Message()));
+    return kCalculationFailed;
   }
-  const std::string out =
-      options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return Print(options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid),
+               "the table");
 }

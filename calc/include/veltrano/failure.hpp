@@ -13,9 +13,18 @@ inline constexpr const char* kRangeCheckError = "Range check error";
 inline constexpr const char* kInvalidFpOperation = "Invalid floating point operation";
 inline constexpr const char* kFpOverflow = "Floating point overflow";
 
+// what() gives the message as a C string, which ends at the first NUL byte;
+// a message quotes what the user typed, which may hold NUL bytes, so the
+// message is read whole through Message().
 class TFailure : public std::runtime_error {
  public:
-  explicit TFailure(const std::string& message) : std::runtime_error(message) {}
+  explicit TFailure(const std::string& message)
+      : std::runtime_error(message), message_(message) {}
+
+  const std::string& Message() const { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // The text shown for a failure: the message with a period appended, unless it
