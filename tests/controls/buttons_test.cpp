@@ -200,9 +200,11 @@ void ButtonsTest::arrowKeysMoveFocusWithoutChecking() {
   win.first->setFocus(Qt::TabFocusReason);
 
   QTest::keyClick(win.first, Qt::Key_Down);
-  QCOMPARE(QApplication::focusWidget(), win.push);  // the unchecked one is skipped
+  QCOMPARE(QApplication::focusWidget(), win.second);  // reached, though no tab stop
   QVERIFY(win.first->Checked());
   QVERIFY(!win.second->Checked());
+  QTest::keyClick(win.second, Qt::Key_Down);
+  QCOMPARE(QApplication::focusWidget(), win.push);
 
   win.first->setFocus(Qt::TabFocusReason);
   QTest::keyClick(win.first, Qt::Key_Up);

@@ -1,4 +1,5 @@
 // The preset box: inline completion from its entries, never adding to them.
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -42,6 +43,7 @@ class ComboBoxTest : public QObject {
   void completion();
   void completionIgnoresCaseAndTakesFirstEntry();
   void typedTextIsNeverAddedToList();
+  void itemHeight();
 };
 
 void ComboBoxTest::completion_data() {
@@ -128,6 +130,23 @@ void ComboBoxTest::typedTextIsNeverAddedToList() {
   win.combo->setCurrentIndex(1);
   QTest::keyClick(win.combo, Qt::Key_Down);
   QCOMPARE(win.combo->Text(), QString("2.0"));
+}
+
+// Every entry of the drop-down list, also one added later, is as high as
+// set: 8 entries of 13 pixels make a list 104 pixels high.
+void ComboBoxTest::itemHeight() {
+  Window win(kPresets);
+  win.combo->setMaxVisibleItems(8);
+  win.combo->SetItemHeight(13);
+  win.combo->addItem("24.0");
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.combo->showPopup();
+  QAbstractItemView* list = win.combo->view();
+  QTRY_VERIFY(list->isVisible());
+  for (int row : {0, 7, 14}) QCOMPARE(list->sizeHintForRow(row), 13);
+  QCOMPARE(list->visualRect(list->model()->index(1, 0)).top(), 13);
+  QCOMPARE(list->viewport()->height(), 8 * 13);
+  win.combo->hidePopup();
 }
 
 QTEST_MAIN(ComboBoxTest)

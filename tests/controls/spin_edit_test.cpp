@@ -83,6 +83,21 @@ struct Window {
 };
 
 // Typing, character by character, into the focused widget.
+// Counts the events of the given types that reach `watched`.
+struct TEventCounter : QObject {
+  TEventCounter(QObject* watched, std::initializer_list<QEvent::Type> types) : types_(types) {
+    watched->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (types_.contains(event->type())) ++count;
+    return false;
+  }
+  int count = 0;
+
+ private:
+  QList<QEvent::Type> types_;
+};
+
 void Type(QWidget* widget, const QString& keys) {
   for (const QChar c : keys) {
     if (c.unicode() < 0x80) {
@@ -359,8 +374,18 @@ void SpinEditTest::stepButtonsTakeFocusAndUseLeftButtonOnly() {
   QTest::mouseRelease(up, Qt::LeftButton, {}, Centre(up));
   QCOMPARE(win.log, (std::vector<std::string>{"other:16", "spin:13"}));
 
-  QTest::mouseClick(up, Qt::RightButton, {}, Centre(up));
-  QTest::mouseClick(up, Qt::MiddleButton, {}, Centre(up));
+  // The other buttons do nothing on the arrows, and their presses never
+  // reach the field beneath (a middle click would paste the selection there,
+  // a right click open its text menu).
+  TEventCounter field_heard(win.spin, {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                       QEvent::MouseButtonDblClick, QEvent::ContextMenu});
+  for (QToolButton* arrow : {up, win.spin->DownButton()}) {
+    QTest::mouseClick(arrow, Qt::RightButton, {}, Centre(arrow));
+    QTest::mouseClick(arrow, Qt::MiddleButton, {}, Centre(arrow));
+    QTest::mouseDClick(arrow, Qt::MiddleButton, {}, Centre(arrow));
+  }
+  QCOMPARE(field_heard.count, 0);
+  QCOMPARE(QApplication::activePopupWidget(), nullptr);
   QCOMPARE(win.spin->Text(), QString("13"));
 
   // Released off the button: no step.

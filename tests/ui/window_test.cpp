@@ -16,7 +16,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <memory>
+
+#include <malloc.h>
 
 #include "application.hpp"
 #include "failure_display.hpp"
@@ -87,11 +90,13 @@ class WindowTest : public QObject {
       if (box->isChecked() != ((boxes & bit) != 0)) QTest::mouseClick(box, Qt::LeftButton);
     }
   }
-  // Types a frequency over the field's text; a long one is pasted.
+  // Types a frequency over the field's text; a long one, or one with
+  // control characters, is pasted.
   void TypeFrequency(const QString& text) {
     QTest::mouseClick(form_->foscedit, Qt::LeftButton);
     QTest::keySequence(form_->foscedit, QKeySequence::SelectAll);
-    if (text.size() > 100) {
+    const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c < u' '; });
+    if (text.size() > 100 || control) {
       QApplication::clipboard()->setText(text);
       QTest::keySequence(form_->foscedit, QKeySequence::Paste);
     } else {
@@ -275,13 +280,6 @@ class WindowTest : public QObject {
     // Tabbing back into the frequency field selects its whole text.
     QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
 
-    // An arrow key on a radio button moves the focus to the next tab stop,
-    // passing the unchecked button, and checks nothing.
-    form_->AVRn->setFocus(Qt::TabFocusReason);
-    QTest::keyClick(form_->AVRn, Qt::Key_Down);
-    QCOMPARE(QApplication::focusWidget(), form_->divspin);
-    QVERIFY(form_->AVRn->isChecked());
-    QVERIFY(!form_->AVRd->isChecked());
     // After a click on the other button, Tab stops at the newly checked one.
     QTest::mouseClick(form_->AVRd, Qt::LeftButton);
     form_->pre4->setFocus(Qt::OtherFocusReason);
@@ -289,6 +287,61 @@ class WindowTest : public QObject {
     QCOMPARE(QApplication::focusWidget(), form_->AVRd);
     QTest::keyClick(form_->AVRd, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), form_->divspin);
+  }
+
+  // Keyboard alone chooses either AVR mode: the arrows reach an unchecked AVR
+  // button (no tab stop), which Space then checks; moving the focus checks
+  // nothing. With the AVR mode cleared neither button is a tab stop, yet
+  // both stay reachable.
+  void arrowKeysReachBothAvrButtons() {
+    QTest::keyClick(form_->pre64, Qt::Key_Space);  // clears the AVR mode
+    QVERIFY(form_->pre64->isChecked());
+    QVERIFY(!form_->AVRn->isChecked() && !form_->AVRd->isChecked());
+    QTest::keyClick(form_->pre64, Qt::Key_Space);
+
+    QTestEventList down = [] {
+      QTestEventList keys;
+      keys.addKeyClick(Qt::Key_Down);
+      return keys;
+    }();
+    form_->pre4->setFocus(Qt::TabFocusReason);
+    down.simulate(form_->pre4);
+    QCOMPARE(QApplication::focusWidget(), form_->AVRn);
+    down.simulate(form_->AVRn);
+    QCOMPARE(QApplication::focusWidget(), form_->AVRd);
+    QVERIFY(!form_->AVRn->isChecked() && !form_->AVRd->isChecked());
+
+    QTest::keyClick(form_->AVRd, Qt::Key_Space);
+    QVERIFY(form_->AVRd->isChecked());
+    QVERIFY(form_->pre8->isChecked() && !form_->pre16->isChecked());
+    QCOMPARE(form_->calc.divmask, 4095);
+
+    QTest::keyClick(form_->AVRd, Qt::Key_Up);  // back to the unchecked "AVR normal"
+    QCOMPARE(QApplication::focusWidget(), form_->AVRn);
+    QTest::keyClick(form_->AVRn, Qt::Key_Space);
+    QVERIFY(form_->AVRn->isChecked() && !form_->AVRd->isChecked());
+    QVERIFY(form_->pre16->isChecked() && !form_->pre8->isChecked());
+    QTest::keyClick(form_->AVRn, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), form_->AVRd);
+    QTest::keyClick(form_->AVRd, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget(), form_->divspin);
+  }
+
+  // A click released anywhere over a button's designed rectangle counts,
+  // right of its caption too.
+  void clickAnywhereOverButton_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"pre64", "pre8", "AVRn", "AVRd"}) QTest::newRow(name) << name;
+  }
+  void clickAnywhereOverButton() {
+    QFETCH(QString, name);
+    QTest::mouseClick(form_->AVRd, Qt::LeftButton);  // AVRn unchecked, so it can take a click
+    auto* button = form_->findChild<QAbstractButton*>(name);
+    const bool was = button->isChecked();
+    const QPoint far_right(button->width() - 1, button->height() / 2);
+    QTest::mouseClick(button, Qt::LeftButton, {}, far_right);
+    QCOMPARE(button->isChecked(), name == QLatin1String("AVRd") ? was : !was);
+    if (name == QLatin1String("AVRn")) QVERIFY(!form_->AVRd->isChecked());
   }
 
   void go_data() {
@@ -484,6 +537,13 @@ class WindowTest : public QObject {
     QTest::newRow("longest text the field takes")
         << QString(32767, u'9') + u'x'
         << u'\'' + QString(32767, u'9') + QStringLiteral("' is not a valid floating point value.");
+    // The whole message, also after a NUL, which shows as the symbol for null.
+    QTest::newRow("NUL first") << QChar(u'\0') + QStringLiteral("abc")
+                               << QString::fromUtf8(
+                                      "'\u2400abc' is not a valid floating point value.");
+    QTest::newRow("NUL inside") << QStringLiteral("8") + QChar(u'\0') + QStringLiteral("0")
+                                << QString::fromUtf8(
+                                       "'8\u24000' is not a valid floating point value.");
     QTest::newRow("non-ASCII text")
         << QString::fromUtf8("1,5\u00b5")
         << QString::fromUtf8("'1,5\u00b5' is not a valid floating point value.");
@@ -503,6 +563,37 @@ class WindowTest : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), form_->GoBtn);
     // The layout stands and no data cell was written.
     QCOMPARE(form_->sg->Shown(1, 1), QString());
+  }
+
+  // A long session of failures keeps the heap flat: heap in use after a
+  // few thousand failure boxes, against the figure after a warm-up. Each box
+  // that kept even 100 bytes would pass the bound.
+  void failureBoxesKeepMemoryFlat() {
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator is not the one mallinfo2 reports on");
+#else
+    QTimer closer;
+    closer.setInterval(0);
+    connect(&closer, &QTimer::timeout, [] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    });
+    closer.start();
+    const auto show = [](int boxes) {
+      for (int i = 0; i < boxes; ++i)
+        veltrano::ui::ShowFailure("'abc' is not a valid floating point value");
+    };
+    const int before_count = veltrano::ui::ShownFailures().count;
+    show(200);
+    const size_t before = mallinfo2().uordblks;
+    constexpr int kBoxes = 3000;
+    show(kBoxes);
+    const size_t after = mallinfo2().uordblks;
+    QCOMPARE(veltrano::ui::ShownFailures().count, before_count + 200 + kBoxes);
+    const double per_box = (double(after) - double(before)) / kBoxes;
+    qInfo("heap in use %zu -> %zu bytes over %d boxes (%.1f bytes a box)", before, after, kBoxes,
+          per_box);
+    QVERIFY2(per_box < 100.0, qPrintable(QString::number(per_box)));
+#endif
   }
 
   void captionIsApplicationTitle() {

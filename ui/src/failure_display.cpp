@@ -10,6 +10,15 @@
 namespace veltrano::ui {
 namespace {
 TShownFailures g_shown;
+
+// The message as text, whatever bytes it holds: invalid UTF-8 becomes the
+// replacement character, a NUL the visible symbol for null.
+QString MessageText(const std::string& message) {
+  QString text = QString::fromUtf8(DisplayText(message));
+  text.replace(QChar(u'\0'), QChar(u'\u2400'));
+  return text;
+}
+
 }  // namespace
 
 const TShownFailures& ShownFailures() {
@@ -18,7 +27,7 @@ const TShownFailures& ShownFailures() {
 
 void ShowFailure(const std::string& message) {
   const QString caption = QCoreApplication::applicationName();
-  const QString text = QString::fromUtf8(DisplayText(message));
+  const QString text = MessageText(message);
   g_shown.count += 1;
   g_shown.last_caption = caption;
   g_shown.last_text = text;
@@ -29,6 +38,8 @@ void ShowFailure(const std::string& message) {
   const QPointer<QWidget> active = QApplication::activeWindow();
   const QPointer<QWidget> focus = QApplication::focusWidget();
 
+  // A box of its own for each failure: reshowing one kept box costs Qt more
+  // memory per showing than building a new one (measured with Qt 6.4).
   QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, active.data());
   // What the user typed comes back in the message: never read it as markup.
   box.setTextFormat(Qt::PlainText);

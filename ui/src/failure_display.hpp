@@ -8,11 +8,14 @@
 #include <string>
 #include <utility>
 
+#include "veltrano/failure.hpp"
+
 namespace veltrano::ui {
 
 // Shows `message` by the period rule (see veltrano::DisplayText) as plain
-// text in a modal box captioned with the application title (the
-// application's name), with the stop icon and a single OK button. Returns
+// text, every byte of it (a NUL shows as the symbol for null), in a modal
+// box captioned with the application title (the application's name), with
+// the stop icon and a single OK button. Returns
 // when the user has closed the box; the window that was active and the
 // control that had the keyboard focus get them back.
 void ShowFailure(const std::string& message);
@@ -32,6 +35,8 @@ void RunHandler(Handler&& handler) noexcept {
   try {
     try {
       std::forward<Handler>(handler)();
+    } catch (const TFailure& f) {
+      ShowFailure(f.Message());
     } catch (const std::exception& e) {
       ShowFailure(e.what());
     } catch (...) {

@@ -192,6 +192,7 @@ void TForm1::CreateControls() {
   for (const char* text : kPresetFrequencies) freqcombo->addItem(QLatin1String(text));
   freqcombo->setCurrentIndex(1);
   freqcombo->setMaxVisibleItems(8);
+  freqcombo->SetItemHeight(13);
   // Qt names an editable box by its text; the description says what it holds.
   freqcombo->setAccessibleName(QStringLiteral("Preset quartz frequencies in MHz"));
   freqcombo->setAccessibleDescription(QStringLiteral("Preset quartz frequencies in MHz"));

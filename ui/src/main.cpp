@@ -1,13 +1,17 @@
-// The program veltrano: one window, no arguments of its own, exit code 0.
+// The program veltrano: one window, exit code 0. It ignores its command line:
+// Qt is handed the program's name alone, so none of Qt's own options
+// (-geometry, -reverse, -qwindowtitle, ...) acts. The display platform is
+// chosen through Qt's environment (QT_QPA_PLATFORM and the like).
 #include <QApplication>
 
 #include "application.hpp"
 #include "form1.hpp"
 
 int main(int argc, char** argv) {
-  // Qt takes what it understands from the command line (-platform and the
-  // like); the program itself acts on no argument.
-  QApplication app(argc, argv);
+  static char fallback_name[] = "veltrano";
+  int qt_argc = 1;
+  char* qt_argv[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallback_name, nullptr};
+  QApplication app(qt_argc, qt_argv);
   veltrano::ui::SetUpApplication(QCoreApplication::applicationFilePath());
   veltrano::ui::TForm1 form;
   form.show();

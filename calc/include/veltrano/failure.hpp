@@ -18,8 +18,7 @@ inline constexpr const char* kFpOverflow = "Floating point overflow";
 // message is read whole through Message().
 class TFailure : public std::runtime_error {
  public:
-  explicit TFailure(const std::string& message)
-      : std::runtime_error(message), message_(message) {}
+  explicit TFailure(const std::string& message) : std::runtime_error(message), message_(message) {}
 
   const std::string& Message() const { return message_; }
 

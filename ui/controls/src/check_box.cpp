@@ -1,5 +1,9 @@
 #include "veltrano/controls/check_box.hpp"
 
+#include <QKeyEvent>
+
+#include "arrow_focus.hpp"
+
 namespace veltrano {
 
 TCheckBox::TCheckBox(QWidget* parent) : TCheckBox(QString(), parent) {}
@@ -24,6 +28,18 @@ void TCheckBox::nextCheckState() {
 void TCheckBox::RunOnClick() {
   // A copy, so that a handler may replace OnClick while it runs.
   if (auto handler = OnClick) handler();
+}
+
+bool TCheckBox::hitButton(const QPoint& pos) const {
+  return rect().contains(pos);
+}
+
+void TCheckBox::keyPressEvent(QKeyEvent* event) {
+  if (MoveFocusByArrow(this, *event)) {
+    event->accept();
+    return;
+  }
+  QCheckBox::keyPressEvent(event);
 }
 
 }  // namespace veltrano

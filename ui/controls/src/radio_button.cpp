@@ -1,6 +1,9 @@
 #include "veltrano/controls/radio_button.hpp"
 
+#include <QKeyEvent>
+
 #include "accessible.hpp"
+#include "arrow_focus.hpp"
 
 namespace veltrano {
 
@@ -51,6 +54,18 @@ void TRadioButton::CheckExclusively() {
 
 void TRadioButton::RunOnClick() {
   if (auto handler = OnClick) handler();
+}
+
+bool TRadioButton::hitButton(const QPoint& pos) const {
+  return rect().contains(pos);
+}
+
+void TRadioButton::keyPressEvent(QKeyEvent* event) {
+  if (MoveFocusByArrow(this, *event)) {
+    event->accept();
+    return;
+  }
+  QRadioButton::keyPressEvent(event);
 }
 
 }  // namespace veltrano

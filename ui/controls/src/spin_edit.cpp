@@ -1,6 +1,7 @@
 #include "veltrano/controls/spin_edit.hpp"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -34,7 +35,10 @@ int DecimalDigit(QChar c) {
 
 // An up or down button of the spin edit. It never takes the focus itself; a
 // press with the left button first moves the focus into the field, so that a
-// field elsewhere is left (and corrected) before the step.
+// field elsewhere is left (and corrected) before the step. Only the left
+// button acts on it: the other buttons, and the context menu, do nothing
+// here and never reach the field beneath (which would paste the selection or
+// open its text menu).
 class SpinButton : public QToolButton {
  public:
   SpinButton(Qt::ArrowType arrow, TSpinEdit* field) : QToolButton(field), field_(field) {
@@ -51,8 +55,27 @@ class SpinButton : public QToolButton {
     if (event->button() == Qt::LeftButton && !field_->hasFocus()) {
       field_->setFocus(Qt::MouseFocusReason);
     }
+    if (event->button() != Qt::LeftButton) {
+      event->accept();
+      return;
+    }
     QToolButton::mousePressEvent(event);
   }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) {
+      event->accept();
+      return;
+    }
+    QToolButton::mouseReleaseEvent(event);
+  }
+  void mouseDoubleClickEvent(QMouseEvent* event) override {
+    if (event->button() != Qt::LeftButton) {
+      event->accept();
+      return;
+    }
+    QToolButton::mouseDoubleClickEvent(event);
+  }
+  void contextMenuEvent(QContextMenuEvent* event) override { event->accept(); }
 
  private:
   TSpinEdit* field_;

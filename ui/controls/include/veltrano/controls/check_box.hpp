@@ -11,7 +11,9 @@ namespace veltrano {
 // the focus) toggles the box and then runs OnClick. SetChecked to a different
 // state does the same from code: OnClick runs at once, nested inside the call.
 // SetChecked to the state the box already has runs nothing. The box never
-// takes a third (partial) state.
+// takes a third (partial) state. A click anywhere over the box's rectangle
+// counts, not only over its indicator and caption. The arrow keys move the
+// focus to the previous or next control and never toggle the box.
 //
 // QAbstractButton::setChecked, inherited, changes the state without running
 // OnClick; it is meant for the initial state only.
@@ -30,6 +32,8 @@ class TCheckBox : public QCheckBox {
 
  protected:
   void nextCheckState() override;
+  bool hitButton(const QPoint& pos) const override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void RunOnClick();

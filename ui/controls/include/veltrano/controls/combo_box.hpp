@@ -20,6 +20,16 @@ class TComboBox : public QComboBox {
   // The text of the edit field, typed or chosen.
   QString Text() const { return currentText(); }
   void SetText(const QString& text) { setEditText(text); }
+
+  // The height in pixels of every entry of the drop-down list, entries added
+  // later included; 0 (the start) leaves it to the style.
+  int ItemHeight() const { return item_height_; }
+  void SetItemHeight(int height);
+
+ private:
+  void ApplyItemHeight(int first, int last);
+
+  int item_height_ = 0;
 };
 
 }  // namespace veltrano

@@ -19,10 +19,13 @@ namespace veltrano {
 //   SetChecked(true) on an unchecked button acts like a user's click.
 //   SetChecked to the state the button has does nothing.
 // - Only a checked button is a tab stop (Qt::StrongFocus); an unchecked one
-//   takes the focus by a mouse click only (Qt::ClickFocus), so Tab and the
-//   arrow keys skip all buttons of a group none of which is checked.
-// - The arrow keys move the focus to the previous or next control and never
-//   check a button.
+//   is not (Qt::ClickFocus), so Tab skips all buttons of a group none of
+//   which is checked.
+// - The arrow keys move the focus to the previous or next control of the
+//   window, unchecked buttons included, and never check a button: an
+//   unchecked button is reached with the arrows and checked with Space.
+// - A click anywhere over the button's rectangle counts, not only over its
+//   indicator and caption.
 //
 // QAbstractButton::setChecked, inherited, changes only this button's state and
 // runs no handler; it is meant for the initial state only. The focus policy
@@ -42,6 +45,8 @@ class TRadioButton : public QRadioButton {
 
  protected:
   void nextCheckState() override;
+  bool hitButton(const QPoint& pos) const override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void CheckExclusively();
