@@ -277,13 +277,25 @@ void TForm1::FollowFrame() {
   if (!isVisible() || isMinimized()) return;
   const QSize frame = FrameSize();
   if (frame == frame_) return;
+  // A window manager that frames the window anew (at start, or one started
+  // later) keeps the outer size the window had. Any other change of the frame
+  // comes with a size the window manager chose (a maximised window loses its
+  // borders and gets them back when restored), which stays.
+  const bool framed_anew = frame_.isNull() && !isMaximized() && !isFullScreen();
   const QSize outer = size() + frame_;
   frame_ = frame;
-  ++setting_width_;
-  resize(outer - frame);
-  --setting_width_;
-  AlignControls();
+  // The limits first: a window manager holds the new client size to the
+  // limits it knows, and those of the old frame would undo the change. They
+  // stay those of the normal window's frame while the window is maximised,
+  // so that restoring it finds its former size within them.
+  if (!isMaximized() && !isFullScreen()) limits_frame_ = frame;
   UpdateSizeHints();
+  if (framed_anew) {
+    ++setting_width_;
+    resize(outer - frame);
+    --setting_width_;
+  }
+  AlignControls();
   Dispatch([this] { FormResize(this); });
 }
 
@@ -293,7 +305,7 @@ void TForm1::UpdateSizeHints() {
   // Platforms without a window manager take no size hints.
   const QString platform = QGuiApplication::platformName();
   if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
-  const int frame = FrameSize().width();
+  const int frame = limits_frame_.width();
   // Set on the platform window only: the window manager stops a drag at the
   // limits, and FormResize holds any size that gets past them.
   window->setMinimumSize(QSize(kMinWidth - frame, 0));
@@ -312,6 +324,16 @@ void TForm1::resizeEvent(QResizeEvent* event) {
   }
   UpdateSizeHints();
   Dispatch([this] { FormResize(this); });
+}
+
+void TForm1::setVisible(bool visible) {
+  // The window manager learns the width limits before it first places the
+  // window, so that neither its placement nor a maximised start exceeds them.
+  if (visible && windowHandle() == nullptr) {
+    create();
+    UpdateSizeHints();
+  }
+  QWidget::setVisible(visible);
 }
 
 void TForm1::showEvent(QShowEvent* event) {

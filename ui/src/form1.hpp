@@ -112,6 +112,7 @@ class TForm1 : public QWidget, public TTable {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  void setVisible(bool visible) override;
   void showEvent(QShowEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
@@ -138,15 +139,17 @@ class TForm1 : public QWidget, public TTable {
   void ClearAvrMode();
   void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
   // The platform reports the window's frame only once the window is shown
-  // (and a window manager may change it later): the outer size the window
-  // had stays, the client area gives way.
+  // (and a window manager may change it later). When the window is framed
+  // anew, the outer size it had stays and the client area gives way; the
+  // width limits always follow the frame.
   void FollowFrame();
   QSize FrameSize() const;
 
   int running_handlers_ = 0;
   std::exception_ptr nested_failure_;
   int setting_width_ = 0;
-  QSize frame_{0, 0};  // the frame the present size was set with
+  QSize frame_{0, 0};         // the frame the present size was set with
+  QSize limits_frame_{0, 0};  // the frame of the normal window, for the limits
 };
 
 }  // namespace veltrano::ui
