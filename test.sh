@@ -21,3 +21,6 @@ cmake --build build-asan -j "$jobs"
 # whole stacks, which the suppressions match against.
 ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The libFuzzer targets, each for a fixed number of inputs (clang).
+scripts/fuzz.sh
