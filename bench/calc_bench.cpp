@@ -23,7 +23,7 @@ BENCHMARK(BM_GoAllFourPrescalers);
 void BM_ParseDecimal(benchmark::State& state) {
   veltrano::SetDecimalSeparator('.');
   for (auto _ : state) {
-    benchmark::DoNotOptimize(veltrano::ParseDecimal("11.0592").Raw());
+    benchmark::DoNotOptimize(veltrano::ParseDecimal("11.0592").Significand());
   }
 }
 BENCHMARK(BM_ParseDecimal);

@@ -131,7 +131,7 @@ void CheckText(std::string_view text, char separator) {
   bool refused = false;
   std::feclearexcept(FE_ALL_EXCEPT);
   try {
-    parsed = ParseDecimal(text).Raw();
+    parsed = LongDoubleOf(ParseDecimal(text));
   } catch (const TFailure& f) {
     failure = f.Message();
     refused = IsMessage(f, invalid);

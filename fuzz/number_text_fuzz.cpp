@@ -93,7 +93,7 @@ void CheckFixedText(TExtended x, const TPattern& p, char separator, bool is_floa
       break;
   }
   Check((flags & kFailureFlags) == 0, shown + "status flags " + std::to_string(flags), p);
-  const long double value = x.Raw();
+  const long double value = LongDoubleOf(x);
   if (is_float && std::fabs(value) < 1e18L) {
     const std::string want = OneDecimalText(static_cast<float>(value), separator);
     Check(text == want, shown + "want '" + want + "'", p);

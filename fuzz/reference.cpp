@@ -32,9 +32,19 @@ TPattern PatternOf(long double x) {
 }
 
 TExtended ExtendedFromBytes(const uint8_t* bytes) {
-  long double raw = 0.0L;
-  std::memcpy(&raw, bytes, kPatternBytes);
-  return TExtended::FromRaw(raw);
+  uint64_t significand = 0;
+  for (int i = 7; i >= 0; --i) significand = (significand << 8) | bytes[i];
+  const uint16_t sign_exp = static_cast<uint16_t>(bytes[8] | (bytes[9] << 8));
+  return TExtended::FromBits((sign_exp & 0x8000u) != 0, sign_exp & 0x7FFFu, significand);
+}
+
+long double LongDoubleOf(TExtended x) {
+  const uint64_t significand = x.Significand();
+  const uint16_t sign_exp = static_cast<uint16_t>((x.Sign() ? 0x8000u : 0u) | x.BiasedExponent());
+  long double v = 0.0L;
+  std::memcpy(&v, &significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &sign_exp, 2);
+  return v;
 }
 
 TKind Classify(const TPattern& p) {

@@ -31,6 +31,9 @@ TPattern PatternOf(long double x);
 // The extended number whose 80-bit pattern the bytes are, whatever they hold:
 // unnormals and pseudo-denormals included.
 TExtended ExtendedFromBytes(const uint8_t* bytes);
+// The same value as the x87's long double, which the checks compare with the
+// C library's conversions (the fuzz targets are built for x86 only).
+long double LongDoubleOf(TExtended x);
 
 // What the x87 unit makes of a pattern. Unsupported: an integer bit of 0 with
 // a non-zero exponent (unnormals, pseudo-infinities, pseudo-NaNs); the unit

@@ -2,19 +2,19 @@
 
 #include <cfenv>
 #include <cmath>
+#include <cstring>
 
 namespace veltrano {
+
+#if VELTRANO_EXTENDED_X87
+
 namespace {
 
 // Pins a value in an x87 register at this point of the program: the optimiser
 // can neither fold the step that made it with its neighbours nor move it past
 // a status-flag access (the memory clobber orders it with every call).
 inline long double Pin(long double x) {
-#if defined(__x86_64__) || defined(__i386__)
   asm volatile("" : "+t"(x) : : "memory");
-#else
-  asm volatile("" : "+m"(x) : : "memory");
-#endif
   return x;
 }
 
@@ -31,32 +31,53 @@ constexpr long double kPow10Large[10] = {
     1e0L, 1e512L, 1e1024L, 1e1536L, 1e2048L, 1e2560L, 1e3072L, 1e3584L, 1e4096L, 1e4608L,
 };
 
+// The memory image of the format on x86: the significand, then sign and
+// exponent, both little-endian.
+struct TImage {
+  uint64_t significand;
+  uint16_t sign_exp;
+};
+TImage ImageOf(long double v) {
+  TImage image{};
+  std::memcpy(&image.significand, &v, 8);
+  std::memcpy(&image.sign_exp, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+  return image;
+}
+
 }  // namespace
 
 TExtended TExtended::FromInt(int64_t n) {
-  return FromRaw(Pin(static_cast<long double>(n)));
+  return Of(Pin(static_cast<long double>(n)));
 }
 TExtended TExtended::FromFloat(float f) {
-  return FromRaw(Pin(static_cast<long double>(f)));
+  return Of(Pin(static_cast<long double>(f)));
+}
+TExtended TExtended::FromBits(bool sign, uint16_t biased_exponent, uint64_t significand) {
+  long double v = 0.0L;
+  const uint16_t sign_exp =
+      static_cast<uint16_t>((sign ? 0x8000u : 0u) | (biased_exponent & 0x7FFFu));
+  std::memcpy(&v, &significand, 8);
+  std::memcpy(reinterpret_cast<unsigned char*>(&v) + 8, &sign_exp, 2);
+  return Of(v);
 }
 
 TExtended operator+(TExtended a, TExtended b) {
-  return TExtended::FromRaw(Pin(Pin(a.v_) + Pin(b.v_)));
+  return TExtended::Of(Pin(Pin(a.v_) + Pin(b.v_)));
 }
 TExtended operator-(TExtended a, TExtended b) {
-  return TExtended::FromRaw(Pin(Pin(a.v_) - Pin(b.v_)));
+  return TExtended::Of(Pin(Pin(a.v_) - Pin(b.v_)));
 }
 TExtended operator*(TExtended a, TExtended b) {
-  return TExtended::FromRaw(Pin(Pin(a.v_) * Pin(b.v_)));
+  return TExtended::Of(Pin(Pin(a.v_) * Pin(b.v_)));
 }
 TExtended operator/(TExtended a, TExtended b) {
-  return TExtended::FromRaw(Pin(Pin(a.v_) / Pin(b.v_)));
+  return TExtended::Of(Pin(Pin(a.v_) / Pin(b.v_)));
 }
 TExtended TExtended::operator-() const {
-  return FromRaw(-v_);
+  return Of(-v_);
 }
 TExtended TExtended::Abs() const {
-  return FromRaw(std::fabs(v_));
+  return Of(std::fabs(v_));
 }
 
 bool TExtended::IsNaN() const {
@@ -75,9 +96,19 @@ int TExtended::Exponent2() const {
   return std::ilogb(v_);
 }
 
+bool TExtended::Sign() const {
+  return (ImageOf(v_).sign_exp & 0x8000u) != 0;
+}
+uint16_t TExtended::BiasedExponent() const {
+  return ImageOf(v_).sign_exp & 0x7FFFu;
+}
+uint64_t TExtended::Significand() const {
+  return ImageOf(v_).significand;
+}
+
 // frndint under the default control word: to nearest, ties to even.
 TExtended TExtended::RoundIntegral() const {
-  return FromRaw(Pin(std::nearbyint(Pin(v_))));
+  return Of(Pin(std::nearbyint(Pin(v_))));
 }
 int64_t TExtended::ToInt64() const {
   return static_cast<int64_t>(v_);
@@ -88,14 +119,93 @@ float TExtended::ToFloat() const {
 }
 
 TExtended TExtended::Pow10Small(int a) {
-  return FromRaw(kPow10Small[a]);
+  return Of(kPow10Small[a]);
 }
 TExtended TExtended::Pow10Medium(int b) {
-  return FromRaw(kPow10Medium[b]);
+  return Of(kPow10Medium[b]);
 }
 TExtended TExtended::Pow10Large(int c) {
-  return FromRaw(kPow10Large[c]);
+  return Of(kPow10Large[c]);
 }
+
+#else  // the software backend
+
+TExtended TExtended::FromInt(int64_t n) {
+  return Of(TSoftExtended::FromInt64(n));
+}
+TExtended TExtended::FromFloat(float f) {
+  return Of(TSoftExtended::FromFloat(f));
+}
+TExtended TExtended::FromBits(bool sign, uint16_t biased_exponent, uint64_t significand) {
+  return Of(TSoftExtended::FromBits(sign, biased_exponent, significand));
+}
+
+TExtended operator+(TExtended a, TExtended b) {
+  return TExtended::Of(TSoftExtended::Add(a.v_, b.v_));
+}
+TExtended operator-(TExtended a, TExtended b) {
+  return TExtended::Of(TSoftExtended::Sub(a.v_, b.v_));
+}
+TExtended operator*(TExtended a, TExtended b) {
+  return TExtended::Of(TSoftExtended::Mul(a.v_, b.v_));
+}
+TExtended operator/(TExtended a, TExtended b) {
+  return TExtended::Of(TSoftExtended::Div(a.v_, b.v_));
+}
+TExtended TExtended::operator-() const {
+  return Of(v_.Negate());
+}
+TExtended TExtended::Abs() const {
+  return Of(v_.Abs());
+}
+
+bool TExtended::IsNaN() const {
+  return v_.IsNaN();
+}
+bool TExtended::IsInf() const {
+  return v_.IsInf();
+}
+bool TExtended::IsDenormal() const {
+  return v_.IsDenormal();
+}
+bool TExtended::SignBit() const {
+  return v_.SignBit();
+}
+int TExtended::Exponent2() const {
+  return v_.Exponent2();
+}
+
+bool TExtended::Sign() const {
+  return v_.Sign();
+}
+uint16_t TExtended::BiasedExponent() const {
+  return v_.BiasedExponent();
+}
+uint64_t TExtended::Significand() const {
+  return v_.Significand();
+}
+
+TExtended TExtended::RoundIntegral() const {
+  return Of(v_.RoundIntegral());
+}
+int64_t TExtended::ToInt64() const {
+  return v_.ToInt64();
+}
+float TExtended::ToFloat() const {
+  return v_.ToFloat();
+}
+
+TExtended TExtended::Pow10Small(int a) {
+  return Of(TSoftExtended::Pow10Small(a));
+}
+TExtended TExtended::Pow10Medium(int b) {
+  return Of(TSoftExtended::Pow10Medium(b));
+}
+TExtended TExtended::Pow10Large(int c) {
+  return Of(TSoftExtended::Pow10Large(c));
+}
+
+#endif
 
 void ClearFpuFlags() {
   std::feclearexcept(FE_ALL_EXCEPT);

@@ -35,8 +35,25 @@ std::string FailureOf(auto&& call) {
   return "(no failure)";
 }
 
-bool SameBits(long double a, long double b) {
-  return a == b && std::signbit(a) == std::signbit(b);
+// An extended value by its fields, the same on every backend.
+struct TBits {
+  bool sign;
+  uint16_t biased_exponent;
+  uint64_t significand;
+  friend bool operator==(const TBits&, const TBits&) = default;
+  friend std::ostream& operator<<(std::ostream& os, const TBits& b) {
+    return os << (b.sign ? "-" : "+") << std::hex << b.biased_exponent << ":" << b.significand
+              << std::dec;
+  }
+};
+constexpr TBits X(bool sign, uint16_t biased_exponent, uint64_t significand) {
+  return {sign, biased_exponent, significand};
+}
+TBits BitsOf(TExtended x) {
+  return {x.Sign(), x.BiasedExponent(), x.Significand()};
+}
+TExtended Extended(TBits b) {
+  return TExtended::FromBits(b.sign, b.biased_exponent, b.significand);
 }
 
 // --- ParseDecimal ---------------------------------------------------------
@@ -45,30 +62,30 @@ struct TParseCase {
   const char* name;
   const char* text;
   char separator;
-  std::optional<long double> value;  // nullopt: invalid text
+  std::optional<TBits> value;  // nullopt: invalid text
 };
 void PrintTo(const TParseCase& c, std::ostream* os) {
   *os << c.name;
 }
 
 const TParseCase kParseCases[] = {
-    {"integer", "16", '.', 16.0L},
-    {"nearest_extended", "7.3728", '.', 7.3728L},
-    {"blanks_around", "  16 ", '.', 16.0L},
-    {"plus_and_leading_separator", "+.5", '.', 0.5L},
-    {"trailing_separator", "5.", '.', 5.0L},
-    {"separator_alone", ".", '.', 0.0L},
-    {"minus_separator_is_negative_zero", "-.", '.', -0.0L},
-    {"minus_zero", "-0", '.', -0.0L},
-    {"mark_without_digits", "1e", '.', 1.0L},
-    {"mark_and_sign_without_digits", "1E+", '.', 1.0L},
-    {"separator_then_exponent", ".e5", '.', 0.0L},
-    {"negative_exponent", "2.5e-1", '.', 0.25L},
-    {"signed_mantissa_and_exponent", "-1.5E+3", '.', -1500.0L},
-    {"near_top_of_range", "1e4932", '.', 1e4932L},
-    {"zero_with_largest_exponent", "0e4999", '.', 0.0L},
-    {"denormal", "1e-4950", '.', 3 * LDBL_TRUE_MIN},
-    {"underflow_to_zero", "1e-4951", '.', 0.0L},
+    {"integer", "16", '.', X(false, 0x4003, 0x8000000000000000)},
+    {"nearest_extended", "7.3728", '.', X(false, 0x4001, 0xEBEDFA43FE5C91D1)},
+    {"blanks_around", "  16 ", '.', X(false, 0x4003, 0x8000000000000000)},
+    {"plus_and_leading_separator", "+.5", '.', X(false, 0x3FFE, 0x8000000000000000)},
+    {"trailing_separator", "5.", '.', X(false, 0x4001, 0xA000000000000000)},
+    {"separator_alone", ".", '.', X(false, 0, 0)},
+    {"minus_separator_is_negative_zero", "-.", '.', X(true, 0, 0)},
+    {"minus_zero", "-0", '.', X(true, 0, 0)},
+    {"mark_without_digits", "1e", '.', X(false, 0x3FFF, 0x8000000000000000)},
+    {"mark_and_sign_without_digits", "1E+", '.', X(false, 0x3FFF, 0x8000000000000000)},
+    {"separator_then_exponent", ".e5", '.', X(false, 0, 0)},
+    {"negative_exponent", "2.5e-1", '.', X(false, 0x3FFD, 0x8000000000000000)},
+    {"signed_mantissa_and_exponent", "-1.5E+3", '.', X(true, 0x4009, 0xBB80000000000000)},
+    {"near_top_of_range", "1e4932", '.', X(false, 0x7FFE, 0xD72CB2A95C7EF6CD)},
+    {"zero_with_largest_exponent", "0e4999", '.', X(false, 0, 0)},
+    {"denormal", "1e-4950", '.', X(false, 0x0000, 0x0000000000000003)},
+    {"underflow_to_zero", "1e-4951", '.', X(false, 0, 0)},
     {"above_range", "1.2e4932", '.', {}},
     {"exponent_overflows", "1e4999", '.', {}},
     {"leading_zeros_do_not_count", "1e0000004999", '.', {}},
@@ -81,9 +98,9 @@ const TParseCase kParseCases[] = {
     {"blank_after_sign", "- 5", '.', {}},
     {"two_separators", "1.2.3", '.', {}},
     {"comma_with_full_stop_setting", "1,5", '.', {}},
-    {"comma_setting", "1,5", ',', 1.5L},
+    {"comma_setting", "1,5", ',', X(false, 0x3FFF, 0xC000000000000000)},
     {"full_stop_with_comma_setting", "1.5", ',', {}},
-    {"comma_setting_same_value", "7,3728", ',', 7.3728L},
+    {"comma_setting_same_value", "7,3728", ',', X(false, 0x4001, 0xEBEDFA43FE5C91D1)},
     {"grouping_blank", "1 000", '.', {}},
     {"tab", "\t16", '.', {}},
     {"unit", "16 MHz", '.', {}},
@@ -98,8 +115,7 @@ TEST_P(ParseDecimalTest, ReadsOrRejects) {
   const TParseCase& c = GetParam();
   SetDecimalSeparator(c.separator);
   if (c.value) {
-    const long double got = ParseDecimal(c.text).Raw();
-    EXPECT_TRUE(SameBits(got, *c.value)) << "got " << got << " want " << *c.value;
+    EXPECT_EQ(BitsOf(ParseDecimal(c.text)), *c.value);
   } else {
     EXPECT_EQ(FailureOf([&] { ParseDecimal(c.text); }),
               std::string("'") + c.text + "' is not a valid floating point value");
@@ -117,7 +133,7 @@ TEST_F(NumTextTest, DigitsBeyondTheRangeFailEvenWhenScaledBack) {
   const std::string huge_scaled_to_zero = std::string(5000, '9') + "." + std::string(5000, '0');
   EXPECT_NE(FailureOf([&] { ParseDecimal(huge_scaled_to_zero); }), "(no failure)");
   // Many fraction digits on a small value scale to zero without failing.
-  EXPECT_TRUE(SameBits(ParseDecimal("0." + std::string(6000, '0') + "1").Raw(), 0.0L));
+  EXPECT_EQ(BitsOf(ParseDecimal("0." + std::string(6000, '0') + "1")), X(false, 0, 0));
 }
 
 TEST_F(NumTextTest, ParseDecimalLeavesTheStatusFlagsClear) {
@@ -133,23 +149,38 @@ TEST_F(NumTextTest, ParseDecimalLeavesTheStatusFlagsClear) {
 
 // --- ScalePow10 and the powers of ten ---------------------------------------
 
+#if VELTRANO_EXTENDED_X87
 TEST_F(NumTextTest, PowersOfTenAreTheNearestExtendedValues) {
-  // glibc's strtold rounds correctly, independently of the compiler.
-  auto nearest = [](int n) { return std::strtold(("1e" + std::to_string(n)).c_str(), nullptr); };
-  for (int a = 0; a < 32; ++a) EXPECT_EQ(TExtended::Pow10Small(a).Raw(), nearest(a)) << a;
-  for (int b = 1; b < 16; ++b) EXPECT_EQ(TExtended::Pow10Medium(b).Raw(), nearest(32 * b)) << b;
-  for (int c = 1; c < 10; ++c) EXPECT_EQ(TExtended::Pow10Large(c).Raw(), nearest(512 * c)) << c;
+  // glibc's strtold rounds correctly, independently of the compiler; the
+  // software backend's tables are checked against it in the software type's
+  // own tests.
+  auto nearest = [](int n) {
+    const long double v = std::strtold(("1e" + std::to_string(n)).c_str(), nullptr);
+    TBits bits{};
+    std::memcpy(&bits.significand, &v, 8);
+    uint16_t sign_exp = 0;
+    std::memcpy(&sign_exp, reinterpret_cast<const unsigned char*>(&v) + 8, 2);
+    bits.biased_exponent = sign_exp & 0x7FFF;
+    bits.sign = (sign_exp & 0x8000) != 0;
+    return bits;
+  };
+  for (int a = 0; a < 32; ++a) EXPECT_EQ(BitsOf(TExtended::Pow10Small(a)), nearest(a)) << a;
+  for (int b = 1; b < 16; ++b) EXPECT_EQ(BitsOf(TExtended::Pow10Medium(b)), nearest(32 * b)) << b;
+  for (int c = 1; c < 10; ++c) EXPECT_EQ(BitsOf(TExtended::Pow10Large(c)), nearest(512 * c)) << c;
 }
+#endif
 
 TEST_F(NumTextTest, ScalePow10StepsAndLimits) {
   const TExtended three = TExtended::FromInt(3);
-  EXPECT_EQ(ScalePow10(three, 0).Raw(), 3.0L);
-  EXPECT_EQ(ScalePow10(three, 5).Raw(), 300000.0L);
-  EXPECT_EQ(ScalePow10(three, -1).Raw(), 3.0L / 10.0L);
-  // 10^-4950 is 10^-22, then 10^-320, then 10^-4608: three rounded divisions.
-  EXPECT_EQ(ScalePow10(TExtended::FromInt(1), -4950).Raw(), 1.0L / 1e22L / 1e320L / 1e4608L);
-  EXPECT_TRUE(SameBits(ScalePow10(TExtended::FromRaw(INFINITY), -5120).Raw(), 0.0L));
-  EXPECT_TRUE(SameBits(ScalePow10(-three, -6000).Raw(), 0.0L));
+  EXPECT_EQ(BitsOf(ScalePow10(three, 0)), BitsOf(three));
+  EXPECT_EQ(BitsOf(ScalePow10(three, 5)), X(false, 0x4011, 0x927C000000000000));   // 300000
+  EXPECT_EQ(BitsOf(ScalePow10(three, -1)), X(false, 0x3FFD, 0x999999999999999A));  // 3 / 10
+  // 10^-4950 is 10^-22, then 10^-320, then 10^-4608: three rounded divisions
+  // ending in the denormal 3 * 2^-16445.
+  EXPECT_EQ(BitsOf(ScalePow10(TExtended::FromInt(1), -4950)), X(false, 0, 3));
+  const TExtended infinity = TExtended::FromBits(false, 0x7FFF, 0x8000000000000000);
+  EXPECT_EQ(BitsOf(ScalePow10(infinity, -5120)), X(false, 0, 0));
+  EXPECT_EQ(BitsOf(ScalePow10(-three, -6000)), X(false, 0, 0));
 }
 
 // --- Frequency in Hz --------------------------------------------------------
@@ -201,21 +232,31 @@ INSTANTIATE_TEST_SUITE_P(Texts, FrequencyHzTest, ::testing::ValuesIn(kHzCases),
 
 TEST_F(NumTextTest, RoundNearestTiesToEvenAndRange) {
   const struct {
-    long double x;
+    const char* name;
+    TBits x;
     int64_t want;
-  } cases[] = {{2.5L, 2},
-               {3.5L, 4},
-               {-2.5L, -2},
-               {-3.5L, -4},
-               {0.49999999999999999995L, 0},
-               {-9223372036854775808.0L, INT64_MIN},
-               {9223372036854775807.0L, INT64_MAX},
-               {9223372036854775807.0L - 0.5L, INT64_MAX - 1}};
-  for (const auto& c : cases) EXPECT_EQ(RoundNearest(TExtended::FromRaw(c.x)), c.want) << c.x;
-  for (long double bad : {9223372036854775808.0L, -9223372036854775809.0L,
-                          std::numeric_limits<long double>::quiet_NaN(),
-                          std::numeric_limits<long double>::infinity()}) {
-    EXPECT_EQ(FailureOf([&] { RoundNearest(TExtended::FromRaw(bad)); }), kInvalidFpOperation);
+  } cases[] = {
+      {"2.5", X(false, 0x4000, 0xA000000000000000), 2},
+      {"3.5", X(false, 0x4000, 0xE000000000000000), 4},
+      {"-2.5", X(true, 0x4000, 0xA000000000000000), -2},
+      {"-3.5", X(true, 0x4000, 0xE000000000000000), -4},
+      {"just below 0.5", X(false, 0x3FFD, 0xFFFFFFFFFFFFFFFE), 0},
+      {"-2^63", X(true, 0x403E, 0x8000000000000000), INT64_MIN},
+      {"2^63 - 1", X(false, 0x403D, 0xFFFFFFFFFFFFFFFE), INT64_MAX},
+      {"2^63 - 1.5", X(false, 0x403D, 0xFFFFFFFFFFFFFFFD), INT64_MAX - 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundNearest(Extended(c.x)), c.want) << c.name;
+  const struct {
+    const char* name;
+    TBits x;
+  } bad[] = {
+      {"2^63", X(false, 0x403E, 0x8000000000000000)},
+      {"-2^63 - 1", X(true, 0x403E, 0x8000000000000001)},
+      {"NaN", X(false, 0x7FFF, 0xC000000000000000)},
+      {"infinity", X(false, 0x7FFF, 0x8000000000000000)},
+  };
+  for (const auto& c : bad) {
+    EXPECT_EQ(FailureOf([&] { RoundNearest(Extended(c.x)); }), kInvalidFpOperation) << c.name;
   }
 }
 
@@ -238,7 +279,7 @@ TEST(IntTextTest, Digits) {
 
 struct TFixedCase {
   const char* name;
-  long double value;
+  TExtended value;
   char separator;
   const char* text;
 };
@@ -248,41 +289,44 @@ void PrintTo(const TFixedCase& c, std::ostream* os) {
 
 // Values given as floats stand for the 32-bit float nearest to the literal.
 const TFixedCase kFixedCases[] = {
-    {"zero", 0.0f, '.', " 0.0"},
-    {"negative_zero", -0.0f, '.', " 0.0"},
-    {"rounds_down_to_zero", 0.04f, '.', " 0.0"},
-    {"negative_rounds_to_zero_without_sign", -0.04f, '.', " 0.0"},
-    {"float_just_above_tie", 0.05f, '.', " 0.1"},
-    {"negative_float_just_above_tie", -0.05f, '.', "-0.1"},
-    {"eighth", 0.125f, '.', " 0.1"},
-    {"tie_away_from_zero", 0.25f, '.', " 0.3"},
-    {"float_just_below_tie", 0.35f, '.', " 0.3"},
-    {"tie_three_quarters", 0.75f, '.', " 0.8"},
-    {"tie_one_and_a_quarter", 1.25f, '.', " 1.3"},
-    {"negative_tie", -1.25f, '.', "-1.3"},
-    {"tie_two_and_a_quarter", 2.25f, '.', " 2.3"},
-    {"carry_into_units", 1.95f, '.', " 2.0"},
-    {"nine_point_nine_five_float", 9.95f, '.', " 9.9"},
-    {"carry_widens", 9.96f, '.', "10.0"},
-    {"two_integer_digits", 12.34f, '.', "12.3"},
-    {"comma", 12.34f, ',', "12,3"},
-    {"below_one_hundred", 99.95f, '.', "99.9"},
-    {"five_characters", 99.96f, '.', "100.0"},
-    {"error_threshold", 2.0f, '.', " 2.0"},
-    {"tiny_float", 1e-45f, '.', " 0.0"},
-    {"extended_0_15", 0.15L, '.', " 0.2"},
-    {"extended_just_below_tie_rounds_up", 0.049999999999999999996L, '.', " 0.1"},
-    {"extended_below_tie", 0.04999999999999999994L, '.', " 0.0"},
-    {"eighteen_digits", 123456789012345678.0L, '.', "123456789012345678.0"},
-    {"exponent_form", 1e18L, '.', "1E18"},
-    {"exponent_form_fraction", 1.5e18L, '.', "1.5E18"},
-    {"exponent_form_comma", 1.5e18L, ',', "1,5E18"},
-    {"negative_exponent_form", -123456789012345678901.0L, '.', "-1.23456789012345679E20"},
-    {"extended_denormal", LDBL_TRUE_MIN, '.', " 0.0"},
-    {"infinity", INFINITY, '.', " INF"},
-    {"negative_infinity", -INFINITY, '.', "-INF"},
-    {"nan", NAN, '.', " NAN"},
-    {"negative_nan_has_no_sign", -NAN, '.', " NAN"},
+    {"zero", TExtended::FromFloat(0.0f), '.', " 0.0"},
+    {"negative_zero", TExtended::FromFloat(-0.0f), '.', " 0.0"},
+    {"rounds_down_to_zero", TExtended::FromFloat(0.04f), '.', " 0.0"},
+    {"negative_rounds_to_zero_without_sign", TExtended::FromFloat(-0.04f), '.', " 0.0"},
+    {"float_just_above_tie", TExtended::FromFloat(0.05f), '.', " 0.1"},
+    {"negative_float_just_above_tie", TExtended::FromFloat(-0.05f), '.', "-0.1"},
+    {"eighth", TExtended::FromFloat(0.125f), '.', " 0.1"},
+    {"tie_away_from_zero", TExtended::FromFloat(0.25f), '.', " 0.3"},
+    {"float_just_below_tie", TExtended::FromFloat(0.35f), '.', " 0.3"},
+    {"tie_three_quarters", TExtended::FromFloat(0.75f), '.', " 0.8"},
+    {"tie_one_and_a_quarter", TExtended::FromFloat(1.25f), '.', " 1.3"},
+    {"negative_tie", TExtended::FromFloat(-1.25f), '.', "-1.3"},
+    {"tie_two_and_a_quarter", TExtended::FromFloat(2.25f), '.', " 2.3"},
+    {"carry_into_units", TExtended::FromFloat(1.95f), '.', " 2.0"},
+    {"nine_point_nine_five_float", TExtended::FromFloat(9.95f), '.', " 9.9"},
+    {"carry_widens", TExtended::FromFloat(9.96f), '.', "10.0"},
+    {"two_integer_digits", TExtended::FromFloat(12.34f), '.', "12.3"},
+    {"comma", TExtended::FromFloat(12.34f), ',', "12,3"},
+    {"below_one_hundred", TExtended::FromFloat(99.95f), '.', "99.9"},
+    {"five_characters", TExtended::FromFloat(99.96f), '.', "100.0"},
+    {"error_threshold", TExtended::FromFloat(2.0f), '.', " 2.0"},
+    {"tiny_float", TExtended::FromFloat(1e-45f), '.', " 0.0"},
+    {"extended_0_15", Extended(X(false, 0x3FFC, 0x999999999999999A)), '.', " 0.2"},
+    {"extended_just_below_tie_rounds_up", Extended(X(false, 0x3FFA, 0xCCCCCCCCCCCCCCCC)), '.',
+     " 0.1"},
+    {"extended_below_tie", Extended(X(false, 0x3FFA, 0xCCCCCCCCCCCCCCBB)), '.', " 0.0"},
+    {"eighteen_digits", Extended(X(false, 0x4037, 0xDB4DA5D31879A700)), '.',
+     "123456789012345678.0"},
+    {"exponent_form", Extended(X(false, 0x403A, 0xDE0B6B3A76400000)), '.', "1E18"},
+    {"exponent_form_fraction", Extended(X(false, 0x403B, 0xA688906BD8B00000)), '.', "1.5E18"},
+    {"exponent_form_comma", Extended(X(false, 0x403B, 0xA688906BD8B00000)), ',', "1,5E18"},
+    {"negative_exponent_form", Extended(X(true, 0x4041, 0xD629D3F025E6CD87)), '.',
+     "-1.23456789012345679E20"},
+    {"extended_denormal", Extended(X(false, 0, 1)), '.', " 0.0"},
+    {"infinity", Extended(X(false, 0x7FFF, 0x8000000000000000)), '.', " INF"},
+    {"negative_infinity", Extended(X(true, 0x7FFF, 0x8000000000000000)), '.', "-INF"},
+    {"nan", Extended(X(false, 0x7FFF, 0xC000000000000000)), '.', " NAN"},
+    {"negative_nan_has_no_sign", Extended(X(true, 0x7FFF, 0xC000000000000000)), '.', " NAN"},
 };
 
 class FixedTextTest : public NumTextTest, public ::testing::WithParamInterface<TFixedCase> {};
@@ -290,7 +334,7 @@ class FixedTextTest : public NumTextTest, public ::testing::WithParamInterface<T
 TEST_P(FixedTextTest, FormatsLikePercent4Point1f) {
   const TFixedCase& c = GetParam();
   SetDecimalSeparator(c.separator);
-  EXPECT_EQ(FixedText(TExtended::FromRaw(c.value)), c.text);
+  EXPECT_EQ(FixedText(c.value), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FixedTextTest, ::testing::ValuesIn(kFixedCases),
