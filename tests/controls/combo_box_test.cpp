@@ -1,5 +1,6 @@
 // The preset box: inline completion from its entries, never adding to them.
 #include <QAbstractItemView>
+#include <QAccessible>
 #include <QLineEdit>
 #include <QtTest>
 
@@ -33,6 +34,18 @@ struct Window {
   }
 };
 
+// The rows of the drop-down list whose items report the focus to assistive
+// technology.
+QList<int> FocusedItems(TComboBox* combo) {
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(combo)->child(0);
+  QList<int> rows;
+  if (list == nullptr || list->role() != QAccessible::List) return {-1};
+  for (int i = 0; i < list->childCount(); ++i) {
+    if (list->child(i)->state().focused) rows << i;
+  }
+  return rows;
+}
+
 }  // namespace
 
 class ComboBoxTest : public QObject {
@@ -44,6 +57,8 @@ class ComboBoxTest : public QObject {
   void completionIgnoresCaseAndTakesFirstEntry();
   void typedTextIsNeverAddedToList();
   void itemHeight();
+  void listItemsFocusedOnlyWhileOpen_data();
+  void listItemsFocusedOnlyWhileOpen();
 };
 
 void ComboBoxTest::completion_data() {
@@ -147,6 +162,66 @@ void ComboBoxTest::itemHeight() {
   QCOMPARE(list->visualRect(list->model()->index(1, 0)).top(), 13);
   QCOMPARE(list->viewport()->height(), 8 * 13);
   win.combo->hidePopup();
+}
+
+void ComboBoxTest::listItemsFocusedOnlyWhileOpen_data() {
+  QTest::addColumn<QString>("close");  // how the list closes, "" for never opened
+  QTest::addColumn<QString>("text");   // the box's text then
+  QTest::newRow("escape") << "escape"
+                          << "1.8432";
+  QTest::newRow("return chooses") << "return"
+                                  << "3.6864";
+  QTest::newRow("click chooses") << "click"
+                                 << "3.6864";
+  QTest::newRow("never opened, arrow key chooses") << ""
+                                                   << "2.0";
+}
+
+// While the list is open its current entry has the focus; closed, however
+// it closed, no entry reports the focus, and the box keeps its behaviour.
+void ComboBoxTest::listItemsFocusedOnlyWhileOpen() {
+  QFETCH(QString, close);
+  QFETCH(QString, text);
+  Window win(kPresets);
+  auto* other = new QLineEdit(&win.top);
+  other->setGeometry(0, 24, 120, 16);
+  other->show();
+  QVERIFY(QTest::qWaitForWindowActive(&win.top));
+  win.combo->setFocus(Qt::TabFocusReason);
+  QAbstractItemView* list = win.combo->view();
+  if (close.isEmpty()) {
+    QTest::keyClick(win.combo, Qt::Key_Down);
+  } else {
+    win.combo->showPopup();
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTRY_VERIFY(list->hasFocus());
+    QCOMPARE(FocusedItems(win.combo), QList<int>{3});
+    if (close == "escape") {
+      QTest::keyClick(list, Qt::Key_Escape);
+    } else if (close == "return") {
+      QTest::keyClick(list, Qt::Key_Return);
+    } else {
+      const QPoint at = list->visualRect(list->model()->index(3, 0)).center();
+      QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    }
+    QTRY_VERIFY(!list->isVisible());
+  }
+  QCOMPARE(win.combo->Text(), text);
+  QCOMPARE(win.combo->currentText(), text);
+  QCOMPARE(FocusedItems(win.combo), QList<int>());
+  other->setFocus(Qt::TabFocusReason);
+  QCOMPARE(FocusedItems(win.combo), QList<int>());
+
+  // Opened again, the list starts at the box's entry.
+  win.combo->setFocus(Qt::TabFocusReason);
+  win.combo->showPopup();
+  QTRY_VERIFY(list->hasFocus());
+  QCOMPARE(list->currentIndex().row(), win.combo->currentIndex());
+  QCOMPARE(FocusedItems(win.combo), QList<int>{win.combo->currentIndex()});
+  win.combo->hidePopup();
+  QCOMPARE(FocusedItems(win.combo), QList<int>());
 }
 
 QTEST_MAIN(ComboBoxTest)

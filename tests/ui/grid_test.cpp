@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "string_grid.hpp"
@@ -21,6 +22,7 @@ class GridTest : public QObject {
  private:
   std::unique_ptr<QWidget> window_;
   TStringGrid* grid_ = nullptr;
+  QLineEdit* other_ = nullptr;
 
   // A 14 x 5 grid with every cell named by its place: "c2r3".
   void Fill(int cols) {
@@ -37,6 +39,24 @@ class GridTest : public QObject {
     QTest::mouseClick(grid_->viewport(), Qt::LeftButton, modifiers, cell.center());
   }
   QImage Picture() { return grid_->grab().toImage(); }
+  // The cells, in grid coordinates, whose accessible state passes `test`;
+  // (-1, -1) stands for a cell the table does not give.
+  QList<QPoint> AccessibleCells(const std::function<bool(const QAccessible::State&)>& test) {
+    QAccessibleTableInterface* table =
+        QAccessible::queryAccessibleInterface(grid_)->tableInterface();
+    QList<QPoint> cells;
+    for (int row = 0; row < grid_->RowCount(); ++row) {
+      for (int col = 0; col < grid_->ColCount(); ++col) {
+        QAccessibleInterface* cell = table->cellAt(row, col);
+        if (cell == nullptr) {
+          cells << QPoint(-1, -1);
+        } else if (test(cell->state())) {
+          cells << QPoint(col, row);
+        }
+      }
+    }
+    return cells;
+  }
   // A point of the grid's own coordinates inside the cell, clear of its text.
   QPoint InCellBackground(int col, int row) {
     const QRect cell = grid_->CellRect(col, row);
@@ -49,11 +69,11 @@ class GridTest : public QObject {
     window_->resize(600, 420);
     grid_ = new TStringGrid(window_.get());
     grid_->setGeometry(0, 0, 595, 400);
-    auto* other = new QLineEdit(window_.get());
-    other->setGeometry(0, 400, 100, 20);
+    other_ = new QLineEdit(window_.get());
+    other_->setGeometry(0, 400, 100, 20);
     window_->show();
     QVERIFY(QTest::qWaitForWindowActive(window_.get()));
-    other->setFocus(Qt::OtherFocusReason);
+    other_->setFocus(Qt::OtherFocusReason);
   }
   void cleanup() { window_.reset(); }
 
@@ -261,9 +281,9 @@ class GridTest : public QObject {
     QCOMPARE(grid->role(), QAccessible::Table);
     QAccessibleTableInterface* table = grid->tableInterface();
     QVERIFY(table != nullptr);
-    QCOMPARE(table->rowCount(), 13);
-    QCOMPARE(table->columnCount(), 2);
-    QAccessibleInterface* cell = table->cellAt(4, 1);
+    QCOMPARE(table->rowCount(), 14);
+    QCOMPARE(table->columnCount(), 3);
+    QAccessibleInterface* cell = table->cellAt(5, 2);
     QVERIFY(cell != nullptr);
     QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("c2r5"));
     QAccessibleTableCellInterface* cell_table = cell->tableCellInterface();
@@ -281,6 +301,132 @@ class GridTest : public QObject {
     QVERIFY(corner != nullptr);
     QCOMPARE(corner->role(), QAccessible::ColumnHeader);
     QCOMPARE(corner->text(QAccessible::Name), QStringLiteral("c0r0"));
+  }
+
+  // Every cell, headings included, is a child of the table in grid
+  // coordinates, read by its text, with its place and where it is drawn.
+  void accessibleCells_data() {
+    QTest::addColumn<bool>("heading_col");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("role");
+    QTest::newRow("corner") << true << 0 << 0 << int(QAccessible::ColumnHeader);
+    QTest::newRow("column heading") << true << 2 << 0 << int(QAccessible::ColumnHeader);
+    QTest::newRow("row heading") << true << 0 << 5 << int(QAccessible::RowHeader);
+    QTest::newRow("data cell") << true << 2 << 5 << int(QAccessible::Cell);
+    QTest::newRow("column 0 without heading column") << false << 0 << 5 << int(QAccessible::Cell);
+    QTest::newRow("row 0 without heading column")
+        << false << 0 << 0 << int(QAccessible::ColumnHeader);
+  }
+  void accessibleCells() {
+    QFETCH(bool, heading_col);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(int, role);
+    Fill(3);
+    if (!heading_col) {
+      grid_->SetColCount(1);
+      grid_->SetColCount(3);
+    }
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(grid_);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QCOMPARE(table->rowCount(), 14);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(grid->childCount(), 14 * 3);
+    QAccessibleInterface* cell = table->cellAt(row, col);
+    QVERIFY(cell != nullptr);
+    QCOMPARE(grid->child(row * 3 + col), cell);
+    QCOMPARE(grid->indexOfChild(cell), row * 3 + col);
+    QCOMPARE(cell->parent(), grid);
+    QCOMPARE(int(cell->role()), role);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("c%1r%2").arg(col).arg(row));
+    QAccessibleTableCellInterface* place = cell->tableCellInterface();
+    QVERIFY(place != nullptr);
+    QCOMPARE(place->columnIndex(), col);
+    QCOMPARE(place->rowIndex(), row);
+    QCOMPARE(place->table(), grid);
+    // Every cell, headings included, is headed by the heading cells of its
+    // column and row where there are such; the platform bridges look a
+    // column's heading up through the cell in row 0, a row's through column 0.
+    const QList<QAccessibleInterface*> top = {table->cellAt(0, col)};
+    QCOMPARE(place->columnHeaderCells(), top);
+    QCOMPARE(table->cellAt(0, col)->tableCellInterface()->columnHeaderCells(), top);
+    const QList<QAccessibleInterface*> left =
+        heading_col ? QList<QAccessibleInterface*>{table->cellAt(row, 0)}
+                    : QList<QAccessibleInterface*>{};
+    QCOMPARE(place->rowHeaderCells(), left);
+    QCOMPARE(table->cellAt(row, 0)->tableCellInterface()->rowHeaderCells(), left);
+    const QRect rect = cell->rect();
+    QVERIFY(!rect.isEmpty());
+    if (role == QAccessible::Cell) {
+      const QRect drawn = grid_->CellRect(col, row);
+      QCOMPARE(rect, QRect(grid_->viewport()->mapToGlobal(drawn.topLeft()), drawn.size()));
+    }
+    QVERIFY(!cell->state().invisible);
+    QCOMPARE(grid->childAt(rect.center().x(), rect.center().y()), cell);
+  }
+
+  // Only the current cell reports the focus, and only while the grid has
+  // it; the selected data cells report the selection, headings never.
+  void accessibleFocusAndSelection() {
+    Fill(3);
+    grid_->setFocus(Qt::TabFocusReason);
+    Click(1, 2);
+    Click(2, 3, Qt::ShiftModifier);
+    QCOMPARE(grid_->Selection(), QRect(1, 2, 2, 2));
+    const auto focused = [](const QAccessible::State& state) { return bool(state.focused); };
+    const auto selected = [](const QAccessible::State& state) { return bool(state.selected); };
+    const QList<QPoint> selection = {{1, 2}, {2, 2}, {1, 3}, {2, 3}};
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(grid_);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QCOMPARE(AccessibleCells(focused), QList<QPoint>{QPoint(2, 3)});
+    QCOMPARE(grid->focusChild(), table->cellAt(3, 2));
+    QCOMPARE(AccessibleCells(selected), selection);
+    QCOMPARE(table->selectedCellCount(), 4);
+    QCOMPARE(table->selectedCells().size(), 4);
+    QVERIFY(table->selectedCells().contains(table->cellAt(2, 1)));
+
+    other_->setFocus(Qt::TabFocusReason);
+    QVERIFY(!grid_->hasFocus());
+    QCOMPARE(AccessibleCells(focused), QList<QPoint>());
+    QVERIFY(grid->focusChild() == nullptr);
+    QCOMPARE(AccessibleCells(selected), selection);
+    // A layout change moves the current cell without giving the focus.
+    grid_->SetRowCount(3);
+    QCOMPARE(AccessibleCells(focused), QList<QPoint>());
+    QCOMPARE(AccessibleCells(selected), QList<QPoint>{QPoint(2, 2)});
+  }
+
+  // A change of the counts drops every cell interface made before it.
+  void accessibleCellsFollowLayout() {
+    Fill(3);
+    QAccessibleInterface* grid = QAccessible::queryAccessibleInterface(grid_);
+    QAccessibleTableInterface* table = grid->tableInterface();
+    QAccessibleInterface* last = table->cellAt(13, 2);
+    QAccessibleInterface* corner = table->cellAt(0, 0);
+    QVERIFY(last != nullptr && corner != nullptr);
+    const QAccessible::Id last_id = QAccessible::uniqueId(last);
+    const QAccessible::Id corner_id = QAccessible::uniqueId(corner);
+    grid_->SetRowCount(10);
+    QVERIFY(QAccessible::accessibleInterface(last_id) == nullptr);
+    QVERIFY(QAccessible::accessibleInterface(corner_id) == nullptr);
+    QCOMPARE(table->rowCount(), 10);
+    QCOMPARE(grid->childCount(), 30);
+    QVERIFY(grid->child(30) == nullptr);
+    QVERIFY(table->cellAt(10, 2) == nullptr);
+    QCOMPARE(table->cellAt(9, 2)->text(QAccessible::Name), QStringLiteral("c2r9"));
+    QCOMPARE(table->cellAt(0, 0)->role(), QAccessible::ColumnHeader);
+    // Once the heading column has gone, column 0 holds data cells headed by
+    // row 0 alone.
+    grid_->SetColCount(1);
+    QCOMPARE(table->columnCount(), 1);
+    QAccessibleInterface* data = table->cellAt(4, 0);
+    QCOMPARE(data->role(), QAccessible::Cell);
+    QCOMPARE(data->text(QAccessible::Name), QStringLiteral("c0r4"));
+    QVERIFY(data->tableCellInterface()->rowHeaderCells().isEmpty());
+    const QList<QAccessibleInterface*> heading = data->tableCellInterface()->columnHeaderCells();
+    QCOMPARE(heading.size(), 1);
+    QCOMPARE(heading[0], table->cellAt(0, 0));
   }
 };
 

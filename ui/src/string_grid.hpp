@@ -13,6 +13,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QAccessible>
 #include <QHeaderView>
 #include <QRect>
 #include <QStyledItemDelegate>
@@ -74,6 +75,11 @@ class TCellDelegate : public QStyledItemDelegate {
   QTableView* view_;
 };
 
+// Assistive technology sees the grid as a table of every cell, headings
+// included, in grid coordinates: cell (col, row) is child row * ColCount() +
+// col. Heading cells are column or row headers, the corner one a column
+// header. Only the current cell reports the focus, and only while the grid
+// has the keyboard focus.
 class TStringGrid : public QTableView {
   Q_OBJECT
  public:
@@ -114,12 +120,19 @@ class TStringGrid : public QTableView {
   void keyPressEvent(QKeyEvent* event) override;
   void keyboardSearch(const QString& search) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+  void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QModelIndex IndexOf(int32_t col, int32_t row) const;
   template <typename Change>
   void ChangeCounts(Change&& change);
   void SelectRect(const QRect& rect);
+  // Tells assistive technology about the cell of model index `index`.
+  void NotifyAccessible(const QModelIndex& index, QAccessible::Event type);
+  void NotifyCurrentFocus();
 
   TTextGrid cells_;
   TGridModel* model_;
