@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds Veltrano and runs every test through CTest: a Release build, then the
-# same tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# Builds Veltrano and runs every test through CTest: a Release build, the same
+# tests under AddressSanitizer and UndefinedBehaviorSanitizer, the calculation
+# on the software extended type, an aarch64 cross build under emulation, and
+# the fuzz targets.
 set -euo pipefail
 cd "$(dirname "$0")"
 . scripts/ensure-packages.sh
@@ -21,6 +23,16 @@ cmake --build build-asan -j "$jobs"
 # whole stacks, which the suppressions match against.
 ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The calculation and veltrano-table on the software extended type, without
+# the window: the same texts as on the x87.
+cmake -S . -B build-soft -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_WERROR=$werror \
+  -DVELTRANO_SOFT_EXTENDED=ON -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
+cmake --build build-soft -j "$jobs"
+ctest --test-dir build-soft --output-on-failure -j "$jobs"
+
+# The same for 64-bit ARM, cross-built and run under qemu.
+scripts/cross-aarch64.sh
 
 # The libFuzzer targets, each for a fixed number of inputs (clang).
 scripts/fuzz.sh
