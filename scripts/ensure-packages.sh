@@ -18,8 +18,9 @@ ensure_packages() {
 }
 
 # What building the project needs.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev)
+BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev)
 # What the window needs at run time: its fonts (Nimbus Sans Narrow, Liberation Serif).
 RUN_PACKAGES=(fonts-urw-base35 fonts-liberation2)
-# What the tests need besides: localedef and the locale sources it compiles.
-TEST_PACKAGES=(locales)
+# What the tests need besides: localedef and the locale sources it compiles;
+# an X server, a window manager and the tools that read the window back.
+TEST_PACKAGES=(locales xvfb openbox xdotool x11-utils wmctrl)

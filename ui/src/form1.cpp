@@ -13,6 +13,7 @@
 
 #include "app_icon.hpp"
 #include "failure_display.hpp"
+#include "task_bar.hpp"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
@@ -109,6 +110,9 @@ void TForm1::Enter(std::string_view handler) {
 TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Veltrano V1.0"));
+  // The task bar names the program by its application title; the caption
+  // bar alone shows the caption.
+  NameTaskBarEntry(this, QCoreApplication::applicationName());
   // Caption bar with system menu, minimise and close box; no maximise box.
   setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                  Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -290,6 +294,8 @@ void TForm1::FollowFrame() {
   // so that restoring it finds its former size within them.
   if (!isMaximized() && !isFullScreen()) limits_frame_ = frame;
   UpdateSizeHints();
+  // A window manager that frames the window names its task-bar entry anew.
+  NameTaskBarEntry(this, QCoreApplication::applicationName());
   if (framed_anew) {
     ++setting_width_;
     resize(outer - frame);
