@@ -25,8 +25,11 @@ ASAN_OPTIONS=fast_unwind_on_malloc=0 LSAN_OPTIONS="suppressions=$PWD/tests/lsan.
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # The calculation and veltrano-table on the software extended type, without
-# the window: the same texts as on the x87.
+# the window: the same texts as on the x87. This build takes the portable
+# 128-bit steps; the aarch64 build and the differential test take the
+# compiler's 128-bit integer.
 cmake -S . -B build-soft -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELTRANO_WERROR=$werror \
+  -DCMAKE_CXX_FLAGS=-DVELTRANO_SOFT_EXTENDED_PORTABLE \
   -DVELTRANO_SOFT_EXTENDED=ON -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
 cmake --build build-soft -j "$jobs"
 ctest --test-dir build-soft --output-on-failure -j "$jobs"
