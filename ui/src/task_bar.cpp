@@ -25,9 +25,13 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 }
 
 void SetVisibleName(QWidget* window, const QString& name) {
+  // Other platforms may answer for the X11 interface too (the offscreen
+  // platform does, without a connection): only xcb's connection is used.
+  if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
   auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || window->windowHandle() == nullptr) return;
   xcb_connection_t* connection = x11->connection();
+  if (connection == nullptr) return;
   const xcb_atom_t visible_name = Atom(connection, "_NET_WM_VISIBLE_NAME");
   const xcb_atom_t utf8 = Atom(connection, "UTF8_STRING");
   if (visible_name == XCB_ATOM_NONE || utf8 == XCB_ATOM_NONE) return;
