@@ -1,6 +1,7 @@
 // veltrano-table: the divisor table in a terminal.
 //
 //   veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] FREQUENCY_MHZ
+//   veltrano-table --help | --version
 //
 // Exit codes: 0 the table was printed; 1 the calculation failed (its message
 // on standard error); 2 the command line was not understood; 3 the output
@@ -21,12 +22,14 @@
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/separator.hpp"
+#include "veltrano/version.hpp"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] "
     "FREQUENCY_MHZ\n"
+    "       veltrano-table --help | --version\n"
     "\n"
     "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz.\n"
     "\n"
@@ -37,6 +40,7 @@ constexpr const char* kUsage =
     "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
     "  --json                   print one JSON object instead of the table\n"
     "  --help                   print this text\n"
+    "  --version                print the version\n"
     "  --                       ends the options, so that the frequency may begin with '-'\n"
     "\n"
     "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
@@ -45,6 +49,7 @@ constexpr const char* kUsage =
 enum EExitCode { kPrinted = 0, kCalculationFailed = 1, kUsageError = 2, kWriteFailed = 3 };
 
 struct TOptions {
+  bool version = false;
   veltrano::TPrescalerBoxes boxes{.pre16 = true};
   int32_t bits = 12;
   std::optional<char> separator;
@@ -102,7 +107,7 @@ bool ParseBits(std::string_view text, int32_t& bits) {
   return true;
 }
 
-// Returns nullopt for --help.
+// Returns nullopt for --help; for --version, options with version set.
 std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
   TOptions options;
   int i = 1;
@@ -124,6 +129,10 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
     }
     if (arg.size() < 2 || arg[0] != '-') break;
     if (arg == "--help" || arg == "-h") return std::nullopt;
+    if (arg == "--version") {
+      options.version = true;
+      return options;
+    }
     if (arg == "--json") {
       options.json = true;
     } else if (auto v = value_of(arg, "--pre")) {
@@ -181,6 +190,9 @@ int main(int argc, char** argv) {
     return kUsageError;
   }
   if (!options) return Print(kUsage, "the help text");
+  if (options->version) {
+    return Print(std::string("veltrano-table ") + veltrano::kVersion + "\n", "the version");
+  }
 
   if (options->separator) {
     veltrano::SetDecimalSeparator(*options->separator);
