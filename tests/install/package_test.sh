@@ -9,13 +9,7 @@ set -euo pipefail
 build=$1 version=$2 id=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/installed_files.sh"
-
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$here/../support/session.sh"
 export LC_ALL=C.UTF-8
 
 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||

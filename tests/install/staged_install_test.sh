@@ -10,19 +10,7 @@ set -euo pipefail
 build=$1 version=$2 id=$3
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/installed_files.sh"
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
+. "$here/../support/session.sh"
 export LC_ALL=C.UTF-8
 unset LD_LIBRARY_PATH
 
@@ -74,15 +62,11 @@ echo "ok: the desktop entry"
 # On X11 the desktop finds the entry of a window by its WM_CLASS, which must
 # be the entry's StartupWMClass (on Wayland by the application id, the entry's
 # name, which the window test checks).
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+start_xvfb 1024x768x24
+DISPLAY=$x11_display QT_QPA_PLATFORM=xcb "$bin/veltrano" >"$work/x11.log" 2>&1 &
 pids+=($!)
-read -r -t 20 display <&3 || fail "Xvfb did not start"
-DISPLAY=:$display QT_QPA_PLATFORM=xcb "$bin/veltrano" >"$work/x11.log" 2>&1 &
-pids+=($!)
-window=$(DISPLAY=:$display timeout 20 xdotool search --sync --onlyvisible --name '^Veltrano V1\.0$' |
-  head -1) || fail "no window captioned 'Veltrano V1.0' on X11"
-wm_class=$(DISPLAY=:$display xprop -id "$window" WM_CLASS | cut -d= -f2-)
+window=$(DISPLAY=$x11_display veltrano_window) || fail "no window captioned 'Veltrano V1.0' on X11"
+wm_class=$(DISPLAY=$x11_display xprop -id "$window" WM_CLASS | cut -d= -f2-)
 want=$(entry StartupWMClass)
 [ "$wm_class" = " \"$want\", \"$want\"" ] || fail "WM_CLASS is$wm_class, the entry's StartupWMClass $want"
 echo "ok: WM_CLASS is the entry's StartupWMClass ($want)"

@@ -8,26 +8,10 @@
 #   x11_session_test.sh PROGRAM
 set -euo pipefail
 program=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+. "$(dirname "$0")/../support/session.sh"
 
-fail() {
-  echo "FAIL: $*" >&2
-  exit 1
-}
-
-# A display of our own; Xvfb names it through the pipe once it is ready.
-exec 3<> <(:)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 display <&3 || fail "Xvfb did not start"
-export DISPLAY=:$display
+start_xvfb 1280x1024x24
+export DISPLAY=$x11_display
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
@@ -79,7 +63,7 @@ cp "$program" "$work/MYCALC.EXE"
 "$work/MYCALC.EXE" -qwindowtitle Other -geometry 300x200+10+10 -qwindowgeometry 700x300+10+10 \
   -reverse >"$work/program.log" 2>&1 &
 pids+=($!)
-window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Veltrano V1\.0$' | head -1) ||
+window=$(veltrano_window) ||
   fail "no window captioned 'Veltrano V1.0'"
 wait_property "$window" _NET_FRAME_EXTENTS "1, 1, 20, 5"
 wait_geometry "$window" "236 144 440 509"

@@ -285,14 +285,15 @@ void TForm1::FollowFrame() {
   // later) keeps the outer size the window had. Any other change of the frame
   // comes with a size the window manager chose (a maximised window loses its
   // borders and gets them back when restored), which stays.
-  const bool framed_anew = frame_.isNull() && !isMaximized() && !isFullScreen();
+  const bool normal = !isMaximized() && !isFullScreen();
+  const bool framed_anew = frame_.isNull() && normal;
   const QSize outer = size() + frame_;
   frame_ = frame;
   // The limits first: a window manager holds the new client size to the
   // limits it knows, and those of the old frame would undo the change. They
   // stay those of the normal window's frame while the window is maximised,
   // so that restoring it finds its former size within them.
-  if (!isMaximized() && !isFullScreen()) limits_frame_ = frame;
+  if (normal) limits_frame_ = frame;
   UpdateSizeHints();
   // A window manager that frames the window names its task-bar entry anew.
   NameTaskBarEntry(this, QCoreApplication::applicationName());

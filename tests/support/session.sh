@@ -1,0 +1,34 @@
+# Sourced by the shell tests. Gives them a scratch folder $work, removed at
+# exit together with every process whose id was added to pids; fail MESSAGE;
+# and start_xvfb, which starts an X server of the test's own.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# start_xvfb WxHxD: a display of the test's own, named in $x11_display (":N")
+# once Xvfb has said through the pipe that it is ready.
+start_xvfb() {
+  exec 3<> <(:)
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  pids+=($!)
+  local number
+  read -r -t 20 number <&3 || fail "Xvfb did not start"
+  x11_display=:$number
+}
+
+# veltrano_window: the id of the shown window captioned "Veltrano V1.0" on
+# $DISPLAY, waiting up to 20 s for it.
+veltrano_window() {
+  timeout 20 xdotool search --sync --onlyvisible --name '^Veltrano V1\.0$' | head -1
+}
