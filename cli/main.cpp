@@ -21,7 +21,7 @@
 #include "table_printer.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
-#include "veltrano/separator.hpp"
+#include "veltrano/number_format.hpp"
 #include "veltrano/version.hpp"
 
 namespace {
@@ -50,8 +50,8 @@ enum EExitCode { kPrinted = 0, kCalculationFailed = 1, kUsageError = 2, kWriteFa
 
 struct TOptions {
   bool version = false;
-  veltrano::TPrescalerBoxes boxes{.pre16 = true};
-  int32_t bits = 12;
+  veltrano::TPrescalerSet prescalers{.pre16 = true};
+  veltrano::TDivisorMask divmask;
   std::optional<char> separator;
   bool json = false;
   std::string frequency;
@@ -61,20 +61,20 @@ struct TUsageError {
   std::string reason;
 };
 
-bool ParsePrescalers(std::string_view list, veltrano::TPrescalerBoxes& boxes) {
-  boxes = {};
+bool ParsePrescalers(std::string_view list, veltrano::TPrescalerSet& prescalers) {
+  prescalers = {};
   if (list == "none") return true;
   while (true) {
     const size_t comma = list.find(',');
     const std::string_view item = list.substr(0, comma);
     if (item == "64") {
-      boxes.pre64 = true;
+      prescalers.pre64 = true;
     } else if (item == "16") {
-      boxes.pre16 = true;
+      prescalers.pre16 = true;
     } else if (item == "8") {
-      boxes.pre8 = true;
+      prescalers.pre8 = true;
     } else if (item == "4") {
-      boxes.pre4 = true;
+      prescalers.pre4 = true;
     } else {
       return false;
     }
@@ -95,15 +95,16 @@ bool ParseSeparator(std::string_view text, char& separator) {
   return true;
 }
 
-bool ParseBits(std::string_view text, int32_t& bits) {
+bool ParseBits(std::string_view text, veltrano::TDivisorMask& divmask) {
   if (text.empty() || text.size() > 2) return false;
   int32_t value = 0;
   for (const char c : text) {
     if (c < '0' || c > '9') return false;
     value = value * 10 + (c - '0');
   }
-  if (value < 8 || value > 16) return false;
-  bits = value;
+  const std::optional<veltrano::TDivisorMask> mask = veltrano::TDivisorMask::ForBits(value);
+  if (!mask) return false;
+  divmask = *mask;
   return true;
 }
 
@@ -136,11 +137,11 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
     if (arg == "--json") {
       options.json = true;
     } else if (auto v = value_of(arg, "--pre")) {
-      if (!ParsePrescalers(*v, options.boxes)) {
+      if (!ParsePrescalers(*v, options.prescalers)) {
         throw TUsageError{"--pre takes prescalers from 64,16,8,4 or none, not '" + *v + "'"};
       }
     } else if (auto v = value_of(arg, "--bits")) {
-      if (!ParseBits(*v, options.bits)) {
+      if (!ParseBits(*v, options.divmask)) {
         throw TUsageError{"--bits takes a width from 8 to 16, not '" + *v + "'"};
       }
     } else if (auto v = value_of(arg, "--decimal-separator")) {
@@ -194,18 +195,15 @@ int main(int argc, char** argv) {
     return Print(std::string("veltrano-table ") + veltrano::kVersion + "\n", "the version");
   }
 
-  if (options->separator) {
-    veltrano::SetDecimalSeparator(*options->separator);
-  } else {
-    veltrano::ReadDecimalSeparatorFromLocale();
-  }
+  const veltrano::TNumberFormat format =
+      options->separator ? veltrano::TNumberFormat{.decimal_separator = *options->separator}
+                         : veltrano::LocaleNumberFormat();
 
   veltrano::TTextGrid grid;
   veltrano::TDivisorTable table;
-  table.FormCreate(grid, options->boxes);
-  table.divmask = veltrano::DivisorMask(options->bits);
+  table.divmask = options->divmask;
   try {
-    table.GoBtnClick(grid, options->boxes, options->frequency);
+    table.Compute(grid, options->prescalers, options->frequency, format);
   } catch (const veltrano::TFailure& failure) {
     veltrano::WriteErrorLine(veltrano::DisplayText(failure.Message()));
     return kCalculationFailed;

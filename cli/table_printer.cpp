@@ -64,7 +64,7 @@ std::string TableText(const TTextGrid& grid) {
 
 std::string TableJson(const TDivisorTable& table, const TTextGrid& grid) {
   std::string out = "{\"fosc\": " + IntText(table.fosc) +
-                    ", \"divmask\": " + IntText(table.divmask) + ", \"columns\": ";
+                    ", \"divmask\": " + IntText(table.divmask.Value()) + ", \"columns\": ";
   AppendJsonRow(out, grid, 0);
   out += ", \"rows\": [";
   for (int32_t row = 1; row < grid.RowCount(); ++row) {

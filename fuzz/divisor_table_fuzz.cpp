@@ -1,9 +1,9 @@
-// The divisor table: FormCreate, then a sequence of "Go" with random
+// The divisor table: a first layout, then a sequence of "Go" with random
 // prescaler boxes, divisor widths, separators and frequency texts, on a table
 // that records every write.
 //
 // Input, read from the front (missing bytes read as zero):
-//   one byte: the boxes of FormCreate (bits 0..3: 64, 16, 8, 4);
+//   one byte: the boxes of the first layout (bits 0..3: 64, 16, 8, 4);
 //   then per "Go", up to 48 of them:
 //     byte A: bits 0..3 the boxes, bit 4 the comma as separator, bits 5..7 the
 //             way the frequency is written;
@@ -39,7 +39,6 @@
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
-#include "veltrano/separator.hpp"
 #include "veltrano/table.hpp"
 
 namespace veltrano::fuzz {
@@ -131,14 +130,14 @@ class TReader {
   size_t pos_ = 0;
 };
 
-TPrescalerBoxes BoxesFrom(uint8_t bits) {
+TPrescalerSet BoxesFrom(uint8_t bits) {
   return {.pre64 = (bits & 1) != 0,
           .pre16 = (bits & 2) != 0,
           .pre8 = (bits & 4) != 0,
           .pre4 = (bits & 8) != 0};
 }
 
-std::vector<int32_t> Selected(const TPrescalerBoxes& boxes) {
+std::vector<int32_t> Selected(const TPrescalerSet& boxes) {
   const bool on[4] = {boxes.pre64, boxes.pre16, boxes.pre8, boxes.pre4};
   std::vector<int32_t> selected;
   for (int i = 0; i < 4; ++i) {
@@ -147,7 +146,7 @@ std::vector<int32_t> Selected(const TPrescalerBoxes& boxes) {
   return selected;
 }
 
-std::vector<TWrite> LayoutWrites(const TPrescalerBoxes& boxes) {
+std::vector<TWrite> LayoutWrites(const TPrescalerSet& boxes) {
   const std::vector<int32_t> selected = Selected(boxes);
   const auto n = static_cast<int32_t>(selected.size());
   std::vector<TWrite> writes = {
@@ -227,8 +226,8 @@ std::string HzText(int64_t hz, uint8_t way, char separator) {
   return blanks + sign + body + blanks;
 }
 
-void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerBoxes& boxes,
-             int32_t bits, char separator, const std::string& text, const TExpected& expected) {
+void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerSet& boxes, int32_t bits,
+             char separator, const std::string& text, const TExpected& expected) {
   auto check = [&](bool ok, const std::string& what) {
     if (ok) return;
     const std::vector<int32_t> selected = Selected(boxes);
@@ -238,10 +237,11 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerBoxes&
          "\n  bits: " + std::to_string(bits) + "\n  separator: '" + separator + "'");
   };
 
-  const int32_t divmask = DivisorMask(bits);
-  check(divmask == (1 << bits) - 1, "DivisorMask(" + std::to_string(bits) + ")");
+  const std::optional<TDivisorMask> mask = TDivisorMask::ForBits(bits);
+  check(mask && mask->Value() == (1 << bits) - 1,
+        "TDivisorMask::ForBits(" + std::to_string(bits) + ")");
+  const TDivisorMask divmask = *mask;
   table.divmask = divmask;
-  SetDecimalSeparator(separator);
   const int32_t fosc_before = table.fosc;
   // Only a failed "Go" is held to the cells as they were.
   const TCells cells_before = expected.fosc ? TCells() : grid.cells;
@@ -250,7 +250,7 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerBoxes&
   std::string failure;
   bool failed_as_expected = expected.failure.empty();
   try {
-    table.GoBtnClick(grid, boxes, text);
+    table.Compute(grid, boxes, text, {separator});
   } catch (const TFailure& f) {
     failure = f.Message();
     failed_as_expected = !expected.failure.empty() && IsMessage(f, expected.failure);
@@ -265,7 +265,7 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerBoxes&
     for (int32_t i = 1; i <= n; ++i) {
       for (int32_t r = 1; r <= 13; ++r) {
         const auto [bdiv, error] = PairTexts(*expected.fosc, kPrescalers[selected[i - 1]].value,
-                                             kBauds[r - 1], divmask, separator);
+                                             kBauds[r - 1], divmask.Value(), separator);
         want.push_back({TWrite::kCell, 2 * i - 1, r, 0, bdiv});
         want.push_back({TWrite::kCell, 2 * i, r, 0, error});
       }
@@ -307,20 +307,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veltrano;
   using namespace veltrano::fuzz;
   TReader in(data, size);
-  SetDecimalSeparator('.');
   TDivisorTable table;
   TRecordingTable grid;
-  const TPrescalerBoxes first = BoxesFrom(in.Byte());
-  table.FormCreate(grid, first);
-  if (grid.log != LayoutWrites(first) || table.divmask != 4095 || table.fosc != 0) {
-    Fail("FormCreate: writes, divmask or fosc");
+  const TPrescalerSet first = BoxesFrom(in.Byte());
+  table.SetupGrid(grid, first);
+  if (grid.log != LayoutWrites(first) || table.divmask.Value() != 4095 || table.fosc != 0) {
+    Fail("the first layout: writes, divmask or fosc");
   }
 
   for (int go = 0; go < 48 && !in.AtEnd(); ++go) {
     const uint8_t a = in.Byte();
     const int32_t bits = 8 + in.Byte() % 9;
     const uint8_t c = in.Byte();
-    const TPrescalerBoxes boxes = BoxesFrom(a & 15);
+    const TPrescalerSet boxes = BoxesFrom(a & 15);
     const char separator = (a & 16) != 0 ? ',' : '.';
     const uint8_t way = a >> 5;
     const bool negative = (c & 0x80) != 0;
@@ -359,9 +358,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           const int length = in.Byte() % 33;
           for (int i = 0; i < length; ++i) text += static_cast<char>(in.Byte());
         }
-        SetDecimalSeparator(separator);
         try {
-          expected = FromHz(FrequencyHz(text));
+          expected = FromHz(FrequencyHz(text, {separator}));
         } catch (const TFailure& f) {
           expected = {std::nullopt, f.Message()};
         }

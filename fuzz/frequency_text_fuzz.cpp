@@ -28,7 +28,6 @@
 #include "reference.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano::fuzz {
 namespace {
@@ -121,7 +120,6 @@ void Check(bool ok, const std::string& what, std::string_view text, char separat
 }
 
 void CheckText(std::string_view text, char separator) {
-  SetDecimalSeparator(separator);
   const std::string invalid = "'" + std::string(text) + "' is not a valid floating point value";
   const std::optional<TReading> reading = ReadGrammar(text, separator);
 
@@ -131,7 +129,7 @@ void CheckText(std::string_view text, char separator) {
   bool refused = false;
   std::feclearexcept(FE_ALL_EXCEPT);
   try {
-    parsed = LongDoubleOf(ParseDecimal(text));
+    parsed = LongDoubleOf(ParseDecimal(text, {separator}));
   } catch (const TFailure& f) {
     failure = f.Message();
     refused = IsMessage(f, invalid);
@@ -189,7 +187,7 @@ void CheckText(std::string_view text, char separator) {
   bool hz_refused = false;
   std::feclearexcept(FE_ALL_EXCEPT);
   try {
-    hz = FrequencyHz(text);
+    hz = FrequencyHz(text, {separator});
   } catch (const TFailure& f) {
     hz_failure = f.Message();
     hz_refused = IsMessage(f, invalid);

@@ -27,7 +27,6 @@
 #include "reference.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano::fuzz {
 namespace {
@@ -76,7 +75,7 @@ void CheckRoundNearest(TExtended x, const TPattern& p) {
 
 void CheckFixedText(TExtended x, const TPattern& p, char separator, bool is_float) {
   std::feclearexcept(FE_ALL_EXCEPT);
-  const std::string text = FixedText(x);
+  const std::string text = FixedText(x, {separator});
   const int flags = std::fetestexcept(FE_ALL_EXCEPT);
   const std::string shown = "FixedText gave '" + text + "': ";
   switch (Classify(p)) {
@@ -119,7 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veltrano::fuzz;
   if (size < kPatternBytes) return 0;
   const char separator = size > kPatternBytes && (data[kPatternBytes] & 1) != 0 ? ',' : '.';
-  SetDecimalSeparator(separator);
 
   const TExtended x = ExtendedFromBytes(data);
   const TPattern p = PatternFromBytes(data);

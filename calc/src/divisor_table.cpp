@@ -9,20 +9,20 @@
 namespace veltrano {
 namespace {
 
-constexpr std::array<int32_t, 13> kBaudRates = {300,   600,   1200,   2400,   4800,   9600,   19200,
-                                                38400, 57600, 115200, 250000, 500000, 1000000};
+constexpr std::array<int32_t, kBaudRateCount> kBaudRates = {
+    300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 250000, 500000, 1000000};
 
 struct TPrescaler {
   int32_t value;
-  bool TPrescalerBoxes::*box;
+  bool TPrescalerSet::*selected;
   const char* bdiv_heading;
   const char* error_heading;
 };
-constexpr std::array<TPrescaler, 4> kPrescalers = {{
-    {64, &TPrescalerBoxes::pre64, "div64_bdiv", "div64_error%"},
-    {16, &TPrescalerBoxes::pre16, "div16_bdiv", "div16_error%"},
-    {8, &TPrescalerBoxes::pre8, "div8_bdiv", "div8_error%"},
-    {4, &TPrescalerBoxes::pre4, "div4_bdiv", "div4_error%"},
+constexpr std::array<TPrescaler, kPrescalerCount> kPrescalers = {{
+    {64, &TPrescalerSet::pre64, "div64_bdiv", "div64_error%"},
+    {16, &TPrescalerSet::pre16, "div16_bdiv", "div16_error%"},
+    {8, &TPrescalerSet::pre8, "div8_bdiv", "div8_error%"},
+    {4, &TPrescalerSet::pre4, "div4_bdiv", "div4_error%"},
 }};
 
 int32_t Add(int32_t a, int32_t b) {
@@ -54,55 +54,49 @@ auto& At(Array& array, int32_t index) {
 
 }  // namespace
 
-int32_t DivisorMask(int32_t bits) {
-  return static_cast<int32_t>((1u << bits) - 1u);
-}
+TDivisorTable::TDivisorTable() : baudtab(kBaudRates) {}
 
-void TDivisorTable::FormCreate(TTable& grid, const TPrescalerBoxes& boxes) {
-  baudtab = kBaudRates;
-  SetupGrid(grid, boxes);
-  divmask = 4095;
-}
-
-void TDivisorTable::SetupGrid(TTable& grid, const TPrescalerBoxes& boxes) {
-  grid.SetRowCount(14);
+void TDivisorTable::SetupGrid(TTable& grid, const TPrescalerSet& prescalers) {
+  grid.SetRowCount(kTableRows);
   grid.SetCell(0, 0, "baud");
   int32_t n = 0;
-  for (const TPrescaler& p : kPrescalers) n += boxes.*p.box ? 1 : 0;
+  for (const TPrescaler& p : kPrescalers) n += prescalers.*p.selected ? 1 : 0;
   grid.SetColCount(2 * n + 1);
   int32_t k = 0;
   for (const TPrescaler& p : kPrescalers) {
-    if (!(boxes.*p.box)) continue;
+    if (!(prescalers.*p.selected)) continue;
     grid.SetCell(2 * k + 1, 0, p.bdiv_heading);
     grid.SetCell(2 * k + 2, 0, p.error_heading);
     pretab[k] = p.value;
     ++k;
   }
   precount = k;
-  grid.SetOuterWidth(k <= 2 ? 440 : k == 3 ? 485 : 610);
-  for (int32_t r = 1; r <= 13; ++r) grid.SetCell(0, r, IntText(baudtab[r - 1]));
+  grid.SetOuterWidth(k <= 2   ? kWidthUpToTwoPrescalers
+                     : k == 3 ? kWidthThreePrescalers
+                              : kWidthFourPrescalers);
+  for (int32_t r = 1; r <= kBaudRateCount; ++r) grid.SetCell(0, r, IntText(baudtab[r - 1]));
 }
 
 int32_t TDivisorTable::CalcDivisor(int32_t fosc, int32_t pre, int32_t baud) {
   return Sub(Div(fosc, Mul(pre, baud)), 1);
 }
 
-std::string TDivisorTable::DivisorText(int32_t n, int32_t divmask) {
+std::string TDivisorTable::DivisorText(int32_t n, TDivisorMask divmask) {
   std::string text = IntText(n);
-  return (n & divmask) == n ? text : "*" + text + "*";
+  return divmask.Holds(n) ? text : "*" + text + "*";
 }
 
-void TDivisorTable::GoBtnClick(TTable& grid, const TPrescalerBoxes& boxes,
-                               std::string_view mhz_text) {
-  SetupGrid(grid, boxes);
-  const int64_t hz = FrequencyHz(mhz_text);
+void TDivisorTable::Compute(TTable& grid, const TPrescalerSet& prescalers,
+                            std::string_view mhz_text, TNumberFormat format) {
+  SetupGrid(grid, prescalers);
+  const int64_t hz = FrequencyHz(mhz_text, format);
   if (hz < INT32_MIN || hz > INT32_MAX) throw TFailure(kRangeCheckError);
   fosc = static_cast<int32_t>(hz);
   const TExtended one = TExtended::FromInt(1);
   const TExtended hundred = TExtended::FromInt(100);
   for (int32_t i = 1; i <= precount; ++i) {
     const int32_t p = At(pretab, i - 1);
-    for (int32_t r = 1; r <= 13; ++r) {
+    for (int32_t r = 1; r <= kBaudRateCount; ++r) {
       const int32_t b = At(baudtab, r - 1);
       const int32_t n = CalcDivisor(fosc, p, b);
       grid.SetCell(2 * i - 1, r, DivisorText(n, divmask));
@@ -113,8 +107,9 @@ void TDivisorTable::GoBtnClick(TTable& grid, const TPrescalerBoxes& boxes,
       const int32_t a = Div(fosc, Mul(p, Add(n, 1)));
       const TExtended exact = (TExtended::FromInt(a) / TExtended::FromInt(b) - one) * hundred;
       const float e = exact.ToFloat();
-      const std::string t = FixedText(TExtended::FromFloat(e));
-      grid.SetCell(2 * i, r, (e >= 2.0f || e <= -2.0f) ? "*" + t + "*" : t);
+      const std::string t = FixedText(TExtended::FromFloat(e), format);
+      grid.SetCell(2 * i, r,
+                   (e >= kErrorLimitPercent || e <= -kErrorLimitPercent) ? "*" + t + "*" : t);
     }
   }
 }

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "veltrano/failure.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano {
 namespace {
@@ -46,13 +45,13 @@ void PadLeft(std::string& text) {
 
 TExtended ScalePow10(TExtended v, int32_t x) {
   if (x == 0) return v;
-  if (x <= -5120) return TExtended();
+  if (x <= -kPow10TableLimit) return TExtended();
   const bool up = x > 0;
   uint32_t n = up ? static_cast<uint32_t>(x) : static_cast<uint32_t>(-static_cast<int64_t>(x));
   auto step = [&](TExtended p) { v = up ? v * p : v / p; };
   // Positive powers beyond 10^5119 never arise from the conversions; they
   // saturate through extra steps rather than index past the tables.
-  for (; n >= 5120; n -= 4608) step(TExtended::Pow10Large(9));
+  for (; n >= kPow10TableLimit; n -= kPow10LargestStep) step(TExtended::Pow10Large(9));
   const int a = static_cast<int>(n % 32);
   const int b = static_cast<int>((n / 32) % 16);
   const int c = static_cast<int>(n / 512);
@@ -62,9 +61,9 @@ TExtended ScalePow10(TExtended v, int32_t x) {
   return v;
 }
 
-TExtended ParseDecimal(std::string_view text) {
+TExtended ParseDecimal(std::string_view text, TNumberFormat format) {
   TFlagScope flags;
-  const char separator = DecimalSeparator();
+  const char separator = format.decimal_separator;
   const TExtended ten = TExtended::FromInt(10);
   const size_t end = text.size();
   size_t i = 0;
@@ -100,7 +99,7 @@ TExtended ParseDecimal(std::string_view text) {
     ++i;
     bool exponent_negative = false;
     if (i < end && (text[i] == '+' || text[i] == '-')) exponent_negative = text[i++] == '-';
-    for (; i < end && IsDigit(text[i]) && exponent < 500; ++i) {
+    for (; i < end && IsDigit(text[i]) && exponent < kExponentReadLimit; ++i) {
       exponent = exponent * 10 + (text[i] - '0');
     }
     if (exponent_negative) exponent = -exponent;
@@ -109,7 +108,7 @@ TExtended ParseDecimal(std::string_view text) {
   if (i != end) ThrowInvalidText(text);
 
   const int64_t scale = exponent - fraction_digits;
-  v = ScalePow10(v, scale < -5120 ? -5120 : static_cast<int32_t>(scale));
+  v = ScalePow10(v, scale < -kPow10TableLimit ? -kPow10TableLimit : static_cast<int32_t>(scale));
   if (negative) v = -v;
   // With rounding to nearest an overflow always ends in an infinity, and no
   // step here can produce a NaN, so the range test sees every failure that
@@ -132,7 +131,7 @@ std::string IntText(int32_t n) {
   return std::string(buffer, result.ptr);
 }
 
-std::string FixedText(TExtended v) {
+std::string FixedText(TExtended v, TNumberFormat format) {
   std::string text;
   if (v.IsNaN()) {
     return " NAN";
@@ -178,7 +177,7 @@ std::string FixedText(TExtended v) {
   }
 
   if (v.SignBit() && !digits.empty()) text += '-';
-  const char separator = DecimalSeparator();
+  const char separator = format.decimal_separator;
   const int32_t size = static_cast<int32_t>(digits.size());
   if (e > 18) {
     text += digits[0];
@@ -201,8 +200,8 @@ std::string FixedText(TExtended v) {
   return text;
 }
 
-int64_t FrequencyHz(std::string_view mhz_text) {
-  const TExtended mhz = ParseDecimal(mhz_text);
+int64_t FrequencyHz(std::string_view mhz_text, TNumberFormat format) {
+  const TExtended mhz = ParseDecimal(mhz_text, format);
   const TExtended hz = mhz * TExtended::FromFloat(1000000.0f);
   if (hz.IsInf()) ThrowFpFailure(kFpOverflow);
   return RoundNearest(hz);

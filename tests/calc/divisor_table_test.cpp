@@ -8,23 +8,19 @@
 
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano {
 namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-constexpr TPrescalerBoxes kOnly16{.pre16 = true};
-constexpr TPrescalerBoxes kAll{.pre64 = true, .pre16 = true, .pre8 = true, .pre4 = true};
+constexpr TPrescalerSet kOnly16{.pre16 = true};
+constexpr TPrescalerSet kAll{.pre64 = true, .pre16 = true, .pre8 = true, .pre4 = true};
 
 // A window's worth of state: the table object and the calculation's fields.
 class DivisorTableTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    SetDecimalSeparator('.');
-    table.FormCreate(grid, kOnly16);
-  }
+  void SetUp() override { table.SetupGrid(grid, kOnly16); }
 
   // Every shown row, heading row included.
   TRows Shown() const {
@@ -36,9 +32,9 @@ class DivisorTableTest : public ::testing::Test {
     return rows;
   }
 
-  std::string GoFailure(const TPrescalerBoxes& boxes, const char* text) {
+  std::string GoFailure(const TPrescalerSet& boxes, const char* text) {
     try {
-      table.GoBtnClick(grid, boxes, text);
+      table.Compute(grid, boxes, text, {});
     } catch (const TFailure& failure) {
       return failure.what();
     }
@@ -49,10 +45,10 @@ class DivisorTableTest : public ::testing::Test {
   TDivisorTable table;
 };
 
-TEST_F(DivisorTableTest, FormCreateLaysOutTheDefaultTable) {
+TEST_F(DivisorTableTest, NewTableAndFirstLayout) {
   EXPECT_EQ(table.baudtab[0], 300);
   EXPECT_EQ(table.baudtab[12], 1000000);
-  EXPECT_EQ(table.divmask, 4095);
+  EXPECT_EQ(table.divmask.Value(), 4095);
   EXPECT_EQ(table.fosc, 0);
   EXPECT_EQ(table.precount, 1);
   EXPECT_EQ(table.pretab[0], 16);
@@ -65,7 +61,7 @@ TEST_F(DivisorTableTest, FormCreateLaysOutTheDefaultTable) {
 }
 
 TEST_F(DivisorTableTest, WorkedTableAtStart) {
-  table.GoBtnClick(grid, kOnly16, "1.8432");
+  table.Compute(grid, kOnly16, "1.8432", {});
   EXPECT_EQ(table.fosc, 1843200);
   EXPECT_EQ(grid.OuterWidth(), 440);
   const TRows want = {
@@ -106,20 +102,20 @@ const TRows kEightMHzAllPrescalers = {
 };
 
 TEST_F(DivisorTableTest, WorkedTableWithAllPrescalers) {
-  table.GoBtnClick(grid, kAll, "8.0");
+  table.Compute(grid, kAll, "8.0", {});
   EXPECT_EQ(table.fosc, 8000000);
   EXPECT_EQ(grid.OuterWidth(), 610);
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
   // The same inputs give the same texts.
-  table.GoBtnClick(grid, kAll, "8.0");
+  table.Compute(grid, kAll, "8.0", {});
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
 }
 
 struct TPairCase {
   const char* name;
   const char* text;
-  int32_t divmask;
-  TPrescalerBoxes boxes;
+  int32_t bits;
+  TPrescalerSet boxes;
   int32_t baud_row;
   int32_t fosc;
   const char* bdiv;
@@ -130,28 +126,28 @@ void PrintTo(const TPairCase& c, std::ostream* os) {
 }
 
 const TPairCase kPairCases[] = {
-    {"negative_divisor", "1.0", 4095, {.pre64 = true}, 13, 1000000, "*-1*", "*"},
-    {"large_error_no_blank", "1.0", 4095, {.pre64 = true}, 6, 1000000, "0", "*62.8*"},
-    {"divisor_beyond_mask", "20.0", 4095, {.pre16 = true}, 1, 20000000, "*4165*", " 0.0"},
-    {"divisor_equal_to_mask", "19.6608", 4095, {.pre16 = true}, 1, 19660800, "4095", " 0.0"},
-    {"one_above_mask", "19.6656", 4095, {.pre16 = true}, 1, 19665600, "*4096*", " 0.0"},
-    {"eight_bit_width", "16.0", 255, {.pre16 = true}, 4, 16000000, "*415*", " 0.1"},
-    {"error_exactly_at_threshold", "4.08", 4095, {.pre4 = true}, 13, 4080000, "0", "* 2.0*"},
-    {"error_just_below_threshold", "4.7", 4095, {.pre16 = true}, 9, 4700000, "4", " 2.0"},
-    {"error_text_five_characters", "7.999996", 4095, {.pre4 = true}, 13, 7999996, "0", "*100.0*"},
-    {"negative_frequency", "-1.0", 4095, {.pre16 = true}, 1, -1000000, "*-209*", "*"},
-    {"zero_frequency", "0", 4095, {.pre8 = true}, 7, 0, "*-1*", "*"},
-    {"largest_frequency", "2147.483647", 65535, {.pre4 = true}, 1, 2147483647, "*1789568*", " 0.0"},
-    {"smallest_frequency", "-2147.483648", 65535, {.pre4 = true}, 1, INT32_MIN, "*-1789570*", "*"},
-    {"fosc_equal_to_pre_times_baud", "0.0192", 4095, {.pre64 = true}, 1, 19200, "0", " 0.0"},
+    {"negative_divisor", "1.0", 12, {.pre64 = true}, 13, 1000000, "*-1*", "*"},
+    {"large_error_no_blank", "1.0", 12, {.pre64 = true}, 6, 1000000, "0", "*62.8*"},
+    {"divisor_beyond_mask", "20.0", 12, {.pre16 = true}, 1, 20000000, "*4165*", " 0.0"},
+    {"divisor_equal_to_mask", "19.6608", 12, {.pre16 = true}, 1, 19660800, "4095", " 0.0"},
+    {"one_above_mask", "19.6656", 12, {.pre16 = true}, 1, 19665600, "*4096*", " 0.0"},
+    {"eight_bit_width", "16.0", 8, {.pre16 = true}, 4, 16000000, "*415*", " 0.1"},
+    {"error_exactly_at_threshold", "4.08", 12, {.pre4 = true}, 13, 4080000, "0", "* 2.0*"},
+    {"error_just_below_threshold", "4.7", 12, {.pre16 = true}, 9, 4700000, "4", " 2.0"},
+    {"error_text_five_characters", "7.999996", 12, {.pre4 = true}, 13, 7999996, "0", "*100.0*"},
+    {"negative_frequency", "-1.0", 12, {.pre16 = true}, 1, -1000000, "*-209*", "*"},
+    {"zero_frequency", "0", 12, {.pre8 = true}, 7, 0, "*-1*", "*"},
+    {"largest_frequency", "2147.483647", 16, {.pre4 = true}, 1, 2147483647, "*1789568*", " 0.0"},
+    {"smallest_frequency", "-2147.483648", 16, {.pre4 = true}, 1, INT32_MIN, "*-1789570*", "*"},
+    {"fosc_equal_to_pre_times_baud", "0.0192", 12, {.pre64 = true}, 1, 19200, "0", " 0.0"},
 };
 
 class CellPairTest : public DivisorTableTest, public ::testing::WithParamInterface<TPairCase> {};
 
 TEST_P(CellPairTest, Texts) {
   const TPairCase& c = GetParam();
-  table.divmask = c.divmask;
-  table.GoBtnClick(grid, c.boxes, c.text);
+  table.divmask = *TDivisorMask::ForBits(c.bits);
+  table.Compute(grid, c.boxes, c.text, {});
   EXPECT_EQ(table.fosc, c.fosc);
   EXPECT_EQ(grid.Shown(1, c.baud_row), c.bdiv);
   EXPECT_EQ(grid.Shown(2, c.baud_row), c.error);
@@ -161,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CellPairTest, ::testing::ValuesIn(kPairCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DivisorTableTest, LayoutFollowsTheBoxes) {
-  table.GoBtnClick(grid, {.pre64 = true, .pre8 = true, .pre4 = true}, "8.0");
+  table.Compute(grid, {.pre64 = true, .pre8 = true, .pre4 = true}, "8.0", {});
   EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div64_bdiv", "div64_error%", "div8_bdiv",
                                                   "div8_error%", "div4_bdiv", "div4_error%"}));
   EXPECT_EQ(table.precount, 3);
@@ -170,11 +166,11 @@ TEST_F(DivisorTableTest, LayoutFollowsTheBoxes) {
   EXPECT_EQ(table.pretab[2], 4);
   EXPECT_EQ(grid.OuterWidth(), 485);
 
-  table.GoBtnClick(grid, {.pre8 = true}, "8.0");
+  table.Compute(grid, {.pre8 = true}, "8.0", {});
   EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div8_bdiv", "div8_error%"}));
   EXPECT_EQ(grid.OuterWidth(), 440);
 
-  table.GoBtnClick(grid, {}, "3.6864");
+  table.Compute(grid, {}, "3.6864", {});
   EXPECT_EQ(table.precount, 0);
   EXPECT_EQ(table.fosc, 3686400);
   EXPECT_EQ(grid.ColCount(), 1);
@@ -208,7 +204,7 @@ class GoFailureTest : public DivisorTableTest,
 // A failed "Go" leaves its new layout over the old cells and fosc as it was,
 // and the next "Go" computes normally.
 TEST_P(GoFailureTest, KeepsLayoutCellsAndFosc) {
-  table.GoBtnClick(grid, kAll, "8.0");
+  table.Compute(grid, kAll, "8.0", {});
   EXPECT_EQ(GoFailure(kOnly16, GetParam().text), GetParam().message);
   EXPECT_EQ(table.fosc, 8000000);
   EXPECT_EQ(table.precount, 1);
@@ -221,7 +217,7 @@ TEST_P(GoFailureTest, KeepsLayoutCellsAndFosc) {
   EXPECT_EQ(GoFailure(kAll, GetParam().text), GetParam().message);
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
 
-  table.GoBtnClick(grid, kOnly16, "1.8432");
+  table.Compute(grid, kOnly16, "1.8432", {});
   EXPECT_EQ(table.fosc, 1843200);
   EXPECT_EQ(grid.Shown(1, 1), "383");
 }
@@ -234,6 +230,23 @@ TEST_F(DivisorTableTest, FailureBeforeAnyGoKeepsFoscZeroAndCellsEmpty) {
   EXPECT_EQ(table.fosc, 0);
   EXPECT_EQ(grid.ColCount(), 9);
   EXPECT_EQ(grid.Shown(8, 13), "");
+}
+
+TEST(DivisorMaskTest, KeepsTwoToTheBitsMinusOneForEightToSixteenBits) {
+  EXPECT_EQ(TDivisorMask().Value(), 4095);
+  EXPECT_EQ(TDivisorMask().Bits(), TDivisorMask::kDefaultBits);
+  EXPECT_EQ(TDivisorMask::ForBits(8)->Value(), 255);
+  EXPECT_EQ(TDivisorMask::ForBits(16)->Value(), 65535);
+  for (const int32_t bits : {-1, 0, 7, 17, 31, 32})
+    EXPECT_FALSE(TDivisorMask::ForBits(bits)) << bits;
+  const TDivisorMask twelve;
+  EXPECT_TRUE(twelve.Holds(0));
+  EXPECT_TRUE(twelve.Holds(4095));
+  EXPECT_FALSE(twelve.Holds(4096));
+  EXPECT_FALSE(twelve.Holds(-1));
+  EXPECT_EQ(TDivisorTable::DivisorText(4095, twelve), "4095");
+  EXPECT_EQ(TDivisorTable::DivisorText(4096, twelve), "*4096*");
+  EXPECT_EQ(TDivisorTable::DivisorText(-1, twelve), "*-1*");
 }
 
 TEST(CalcDivisorTest, TruncatesTowardZero) {
@@ -277,12 +290,9 @@ class TRecordingTable : public TTable {
 };
 
 TEST(WriteOrderTest, LayoutThenOnePrescalerAfterTheOther) {
-  SetDecimalSeparator('.');
   TRecordingTable recorder;
   TDivisorTable table;
-  table.FormCreate(recorder, {});
-  recorder.log.clear();
-  table.GoBtnClick(recorder, {.pre64 = true, .pre4 = true}, "8.0");
+  table.Compute(recorder, {.pre64 = true, .pre4 = true}, "8.0", {});
   const std::vector<std::string> layout = {
       "rows 14",       "0,0 baud",        "cols 5",    "1,0 div64_bdiv", "2,0 div64_error%",
       "3,0 div4_bdiv", "4,0 div4_error%", "width 440", "0,1 300",

@@ -14,17 +14,11 @@
 
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano {
 namespace {
 
-// Runs each test with the full stop, whatever the machine's locale says.
-class NumTextTest : public ::testing::Test {
- protected:
-  void SetUp() override { SetDecimalSeparator('.'); }
-  void TearDown() override { SetDecimalSeparator('.'); }
-};
+class NumTextTest : public ::testing::Test {};
 
 std::string FailureOf(auto&& call) {
   try {
@@ -113,11 +107,11 @@ class ParseDecimalTest : public NumTextTest, public ::testing::WithParamInterfac
 
 TEST_P(ParseDecimalTest, ReadsOrRejects) {
   const TParseCase& c = GetParam();
-  SetDecimalSeparator(c.separator);
+  const TNumberFormat format{.decimal_separator = c.separator};
   if (c.value) {
-    EXPECT_EQ(BitsOf(ParseDecimal(c.text)), *c.value);
+    EXPECT_EQ(BitsOf(ParseDecimal(c.text, format)), *c.value);
   } else {
-    EXPECT_EQ(FailureOf([&] { ParseDecimal(c.text); }),
+    EXPECT_EQ(FailureOf([&] { ParseDecimal(c.text, format); }),
               std::string("'") + c.text + "' is not a valid floating point value");
   }
 }
@@ -333,8 +327,7 @@ class FixedTextTest : public NumTextTest, public ::testing::WithParamInterface<T
 
 TEST_P(FixedTextTest, FormatsLikePercent4Point1f) {
   const TFixedCase& c = GetParam();
-  SetDecimalSeparator(c.separator);
-  EXPECT_EQ(FixedText(c.value), c.text);
+  EXPECT_EQ(FixedText(c.value, {.decimal_separator = c.separator}), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, FixedTextTest, ::testing::ValuesIn(kFixedCases),

@@ -35,9 +35,12 @@ struct Window {
       y += 24;
     }
     first->setChecked(true);
-    box->OnClick = [this] { log.push_back(box->Checked() ? "box:X" : "box:-"); };
-    first->OnClick = [this] { log.push_back(State("first")); };
-    second->OnClick = [this] { log.push_back(State("second")); };
+    // One log across the controls shows the order of their notifications.
+    QObject::connect(box, &TCheckBox::checkClicked,
+                     [this] { log.push_back(box->Checked() ? "box:X" : "box:-"); });
+    QObject::connect(first, &TRadioButton::checkClicked, [this] { log.push_back(State("first")); });
+    QObject::connect(second, &TRadioButton::checkClicked,
+                     [this] { log.push_back(State("second")); });
     top.resize(160, 130);
     top.show();
     top.activateWindow();
@@ -56,11 +59,11 @@ class ButtonsTest : public QObject {
  private slots:
   void checkBoxClickCountsOnReleaseOnly();
   void checkBoxSpaceToggles();
-  void checkBoxSetChecked_data();
-  void checkBoxSetChecked();
+  void checkBoxSetCheckedAsClick_data();
+  void checkBoxSetCheckedAsClick();
   void radioClickOnUncheckedChecksExclusivelyThenRuns();
   void radioClickOnCheckedRunsNothing();
-  void radioSetChecked();
+  void radioSetCheckedAsClick();
   void radioTabStopsFollowCheckedState();
   void arrowKeysMoveFocusWithoutChecking();
   void radioAccessibility();
@@ -102,7 +105,7 @@ void ButtonsTest::checkBoxSpaceToggles() {
   QCOMPARE(win.log, (std::vector<std::string>{"box:X", "box:-"}));
 }
 
-void ButtonsTest::checkBoxSetChecked_data() {
+void ButtonsTest::checkBoxSetCheckedAsClick_data() {
   QTest::addColumn<bool>("initial");
   QTest::addColumn<bool>("target");
   QTest::addColumn<std::vector<std::string>>("expected");
@@ -114,7 +117,7 @@ void ButtonsTest::checkBoxSetChecked_data() {
   QTest::newRow("uncheck unchecked") << false << false << std::vector<std::string>{"returned"};
 }
 
-void ButtonsTest::checkBoxSetChecked() {
+void ButtonsTest::checkBoxSetCheckedAsClick() {
   QFETCH(bool, initial);
   QFETCH(bool, target);
   QFETCH(std::vector<std::string>, expected);
@@ -122,7 +125,7 @@ void ButtonsTest::checkBoxSetChecked() {
   win.box->setChecked(initial);
   QVERIFY(win.log.empty());
 
-  win.box->SetChecked(target);
+  win.box->SetCheckedAsClick(target);
   win.log.push_back("returned");  // the handler ran inside SetChecked, if at all
   QCOMPARE(win.log, expected);
   QCOMPARE(win.box->Checked(), target);
@@ -155,21 +158,21 @@ void ButtonsTest::radioClickOnCheckedRunsNothing() {
   QVERIFY(win.log.empty());
 }
 
-void ButtonsTest::radioSetChecked() {
+void ButtonsTest::radioSetCheckedAsClick() {
   Window win;
-  win.first->SetChecked(true);  // the state it has
+  win.first->SetCheckedAsClick(true);  // the state it has
   QVERIFY(win.log.empty());
 
-  win.first->SetChecked(false);
+  win.first->SetCheckedAsClick(false);
   QVERIFY(!win.first->Checked());
   QVERIFY(!win.second->Checked());
   QVERIFY(win.log.empty());
 
-  win.second->SetChecked(true);
+  win.second->SetCheckedAsClick(true);
   win.log.push_back("returned");
   QCOMPARE(win.log, (std::vector<std::string>{"second:-X", "returned"}));
 
-  win.first->SetChecked(true);
+  win.first->SetCheckedAsClick(true);
   QVERIFY(!win.second->Checked());
   QCOMPARE(win.log.back(), std::string("first:X-"));
 }
@@ -184,7 +187,7 @@ void ButtonsTest::radioTabStopsFollowCheckedState() {
   };
 
   QCOMPARE(tab_from_box(), win.first);
-  win.first->SetChecked(false);
+  win.first->SetCheckedAsClick(false);
   QCOMPARE(tab_from_box(), win.push);  // neither checked: both skipped
   QTest::mouseClick(win.second, Qt::LeftButton, {}, kOnBox);
   QCOMPARE(tab_from_box(), win.second);

@@ -14,7 +14,6 @@
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
-#include "veltrano/separator.hpp"
 
 using veltrano::TCheckBox;
 using veltrano::TRadioButton;
@@ -33,7 +32,7 @@ struct Window {
   TCheckBox* box = new TCheckBox("box", &top);
   TRadioButton* radio = new TRadioButton("radio", &top);
   TSpinEdit* other = new TSpinEdit(&top);
-  QStringList changes;  // the spin's text at each OnChange
+  QStringList changes;  // the spin's text at each change
   std::vector<std::string> log;
   int beeps = 0;
 
@@ -44,17 +43,23 @@ struct Window {
     box->setGeometry(0, 90, 80, 17);
     radio->setGeometry(0, 110, 80, 17);
     other->setGeometry(100, 30, 57, 22);
+    spin->SetRange(8, 16);
+    other->SetRange(8, 16);
     spin->SetValue(12);
-    spin->OnChange = [this] {
-      changes << spin->Text();
-      log.push_back("spin:" + spin->Text().toStdString());
-    };
+    // One log across the controls shows the order of their notifications.
+    QObject::connect(spin, &QLineEdit::textChanged, [this](const QString& text) {
+      changes << text;
+      log.push_back("spin:" + text.toStdString());
+    });
     spin->SetBeep([this] { ++beeps; });
-    other->OnChange = [this] { log.push_back("other:" + other->Text().toStdString()); };
+    QObject::connect(other, &QLineEdit::textChanged,
+                     [this](const QString& text) { log.push_back("other:" + text.toStdString()); });
     QObject::connect(push, &QPushButton::clicked,
-                     [this] { log.push_back("push sees " + spin->Text().toStdString()); });
-    box->OnClick = [this] { log.push_back("box sees " + spin->Text().toStdString()); };
-    radio->OnClick = [this] { log.push_back("radio sees " + spin->Text().toStdString()); };
+                     [this] { log.push_back("push sees " + spin->text().toStdString()); });
+    QObject::connect(box, &TCheckBox::checkClicked,
+                     [this] { log.push_back("box sees " + spin->text().toStdString()); });
+    QObject::connect(radio, &TRadioButton::checkClicked,
+                     [this] { log.push_back("radio sees " + spin->text().toStdString()); });
     top.resize(200, 140);
     top.show();
     top.activateWindow();
@@ -73,12 +78,10 @@ struct Window {
     QTest::keyClick(spin, Qt::Key_V, Qt::ControlModifier);
   }
 
-  // Puts text into the field without running the spin's handler.
+  // Puts text into the field without notifying anyone.
   void Preset(const QString& text) {
-    auto handler = std::move(spin->OnChange);
-    spin->OnChange = nullptr;
-    spin->SetText(text);
-    spin->OnChange = std::move(handler);
+    const QSignalBlocker quiet(spin);
+    spin->setText(text);
   }
 };
 
@@ -118,8 +121,6 @@ class SpinEditTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void cleanup() { veltrano::SetDecimalSeparator('.'); }
-
   void pastedTextIsReadAsValue_data();
   void pastedTextIsReadAsValue();
   void typing_data();
@@ -200,7 +201,7 @@ void SpinEditTest::pastedTextIsReadAsValue() {
 
   win.Paste(text);
   const QString shown = text.left(win.spin->maxLength());
-  QCOMPARE(win.spin->Text(), shown);  // any pasted text stands as it is
+  QCOMPARE(win.spin->text(), shown);  // any pasted text stands as it is
   QCOMPARE(win.changes, QStringList{shown});
   QCOMPARE(win.spin->Value(), value);
   QCOMPARE(win.beeps, 0);
@@ -231,15 +232,15 @@ void SpinEditTest::typing() {
   QFETCH(QString, keys);
   QFETCH(QStringList, changes);
   QFETCH(int, beeps);
-  veltrano::SetDecimalSeparator(separator);
   Window win;
+  win.spin->SetDecimalSeparator(QChar::fromLatin1(separator));
   QVERIFY(QTest::qWaitForWindowActive(&win.top));
   win.EnterByKeyboard();
   QCOMPARE(win.spin->selectedText(), QString("12"));
 
   Type(win.spin, keys);
   QCOMPARE(win.changes, changes);
-  QCOMPARE(win.spin->Text(), changes.isEmpty() ? QString("12") : changes.back());
+  QCOMPARE(win.spin->text(), changes.isEmpty() ? QString("12") : changes.back());
   QCOMPARE(win.beeps, beeps);
 }
 
@@ -264,7 +265,7 @@ void SpinEditTest::enterOnlyBeeps() {
   QCOMPARE(beeps, 2);
   QCOMPARE(presses, 0);
   QVERIFY(dialog.isVisible());
-  QCOMPARE(spin->Text(), QString("8"));
+  QCOMPARE(spin->text(), QString("0"));
 }
 
 void SpinEditTest::cutCopyPasteUndoPass() {
@@ -275,9 +276,9 @@ void SpinEditTest::cutCopyPasteUndoPass() {
   QTest::keyClick(win.spin, Qt::Key_C, Qt::ControlModifier);
   QCOMPARE(QGuiApplication::clipboard()->text(), QString("12"));
   QTest::keyClick(win.spin, Qt::Key_X, Qt::ControlModifier);
-  QCOMPARE(win.spin->Text(), QString());
+  QCOMPARE(win.spin->text(), QString());
   QTest::keyClick(win.spin, Qt::Key_Z, Qt::ControlModifier);
-  QCOMPARE(win.spin->Text(), QString("12"));
+  QCOMPARE(win.spin->text(), QString("12"));
   QTest::keyClick(win.spin, Qt::Key_End);
   QTest::keyClick(win.spin, Qt::Key_V, Qt::ControlModifier);
   QCOMPARE(win.changes, (QStringList{"", "12", "1212"}));
@@ -308,7 +309,7 @@ void SpinEditTest::setValue() {
   win.Preset(initial);
 
   win.spin->SetValue(value);
-  QCOMPARE(win.spin->Text(), text);
+  QCOMPARE(win.spin->text(), text);
   QCOMPARE(win.changes, text == initial ? QStringList{} : QStringList{text});
 }
 
@@ -350,7 +351,7 @@ void SpinEditTest::steps() {
       QToolButton* button = direction > 0 ? win.spin->UpButton() : win.spin->DownButton();
       QTest::mouseClick(button, Qt::LeftButton, {}, Centre(button));
     }
-    QVERIFY2(win.spin->Text() == text, way);
+    QVERIFY2(win.spin->text() == text, way);
     QVERIFY2(win.changes == expected, way);
   }
 }
@@ -386,12 +387,12 @@ void SpinEditTest::stepButtonsTakeFocusAndUseLeftButtonOnly() {
   }
   QCOMPARE(field_heard.count, 0);
   QCOMPARE(QApplication::activePopupWidget(), nullptr);
-  QCOMPARE(win.spin->Text(), QString("13"));
+  QCOMPARE(win.spin->text(), QString("13"));
 
   // Released off the button: no step.
   QTest::mousePress(up, Qt::LeftButton, {}, Centre(up));
   QTest::mouseRelease(up, Qt::LeftButton, {}, QPoint(-30, -30));
-  QCOMPARE(win.spin->Text(), QString("13"));
+  QCOMPARE(win.spin->text(), QString("13"));
 }
 
 void SpinEditTest::autoRepeat() {
@@ -461,12 +462,12 @@ void SpinEditTest::correctionOnLeaving() {
   QVERIFY(QTest::qWaitForWindowActive(&win.top));
   win.EnterByKeyboard();
   Type(win.spin, "\b" + typed);
-  QCOMPARE(win.spin->Text(), typed);
+  QCOMPARE(win.spin->text(), typed);
   win.changes.clear();
 
   QTest::keyClick(win.spin, Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), win.push);
-  QCOMPARE(win.spin->Text(), after);
+  QCOMPARE(win.spin->text(), after);
   QCOMPARE(win.changes, after == typed ? QStringList{} : QStringList{after});
 }
 
@@ -493,7 +494,7 @@ void SpinEditTest::receivingControlMeetsCorrectedField() {
 
   // The field is corrected when the press moves the focus, before the click.
   QTest::mousePress(target, Qt::LeftButton, {}, QPoint(8, 8));
-  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.spin->text(), QString("16"));
   QCOMPARE(win.log, (std::vector<std::string>{"spin:16"}));
   QTest::mouseRelease(target, Qt::LeftButton, {}, QPoint(8, 8));
   QCOMPARE(win.log, (std::vector<std::string>{"spin:16", handler}));
@@ -512,14 +513,14 @@ void SpinEditTest::noCorrectionWhenWindowDeactivates() {
   elsewhere.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
   QVERIFY(!win.spin->hasFocus());
-  QCOMPARE(win.spin->Text(), QString("20"));
+  QCOMPARE(win.spin->text(), QString("20"));
 
   win.top.activateWindow();
   QVERIFY(QTest::qWaitForWindowActive(&win.top));
   QCOMPARE(QApplication::focusWidget(), win.spin);
-  QCOMPARE(win.spin->Text(), QString("20"));
+  QCOMPARE(win.spin->text(), QString("20"));
   QTest::keyClick(win.spin, Qt::Key_Tab);
-  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.spin->text(), QString("16"));
 }
 
 void SpinEditTest::entrySelection() {
@@ -530,7 +531,7 @@ void SpinEditTest::entrySelection() {
   win.EnterByKeyboard();
   QCOMPARE(win.spin->selectedText(), QString("1234"));
   QTest::keyClick(win.spin, Qt::Key_Tab);
-  QCOMPARE(win.spin->Text(), QString("16"));  // left above range: corrected
+  QCOMPARE(win.spin->text(), QString("16"));  // left above range: corrected
 
   win.Preset("1234");
   win.push->setFocus(Qt::TabFocusReason);
@@ -539,7 +540,7 @@ void SpinEditTest::entrySelection() {
   QCOMPARE(win.spin->selectedText(), QString("1234"));
 
   win.before->setFocus(Qt::MouseFocusReason);
-  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.spin->text(), QString("16"));
   win.Preset("1234");
   QCOMPARE(win.spin->cursorPosition(), 4);
   const QPoint inside(3, win.spin->height() / 2);
@@ -568,7 +569,7 @@ void SpinEditTest::accessibility() {
   QCOMPARE(value->maximumValue().toInt(), 16);
   QCOMPARE(value->minimumStepSize().toInt(), 1);
   value->setCurrentValue(40);
-  QCOMPARE(win.spin->Text(), QString("16"));
+  QCOMPARE(win.spin->text(), QString("16"));
   QCOMPARE(win.log, (std::vector<std::string>{"spin:16"}));
 }
 

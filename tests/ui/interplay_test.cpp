@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTestEventList>
 #include <QTimer>
@@ -49,6 +50,7 @@ class InterplayTest : public QObject {
 
  private:
   std::unique_ptr<TForm1> form_;
+  std::unique_ptr<QSignalSpy> failures_;  // the texts of the failure boxes shown
   QStringList trace_;
   int beeps_ = 0;
 
@@ -125,6 +127,7 @@ class InterplayTest : public QObject {
  private slots:
   void init() {
     form_ = std::make_unique<TForm1>();
+    failures_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::failureShown);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     trace_.clear();
@@ -134,7 +137,10 @@ class InterplayTest : public QObject {
     };
     form_->divspin->SetBeep([this] { ++beeps_; });
   }
-  void cleanup() { form_.reset(); }
+  void cleanup() {
+    failures_.reset();
+    form_.reset();
+  }
 
   // Each user action from the start state or after a few set-up steps: the
   // states of the buttons and boxes, the field's text, divmask, the quartz
@@ -278,14 +284,14 @@ class InterplayTest : public QObject {
     for (const QString& step : action) Do(step);
     QCOMPARE(trace_, handlers);
     QCOMPARE(States(), states);
-    QCOMPARE(form_->divspin->Text(), field);
-    QCOMPARE(form_->calc.divmask, divmask);
+    QCOMPARE(form_->divspin->text(), field);
+    QCOMPARE(form_->calc.divmask.Value(), divmask);
     QCOMPARE(form_->foscedit->text(), quartz);
     // Nothing recomputes or lays out the table but "Go".
     QCOMPARE(form_->sg->ColCount(), columns);
     QCOMPARE(form_->sg->Shown(0, 0) + form_->sg->Shown(1, 0), headings);
     QCOMPARE(form_->sg->Shown(1, 1), QString());
-    QCOMPARE(veltrano::ui::ShownFailures().count, 0);
+    QCOMPARE(failures_->count(), 0);
     QCOMPARE(beeps_, 0);
   }
 
@@ -294,12 +300,12 @@ class InterplayTest : public QObject {
     SelectAllIn(form_->foscedit);
     TypeInto(form_->foscedit, QStringLiteral("400"));
     Do(QStringLiteral("type 20"));
-    QCOMPARE(form_->calc.divmask, 4095);
+    QCOMPARE(form_->calc.divmask.Value(), 4095);
     trace_.clear();
     QTest::mouseClick(form_->GoBtn, Qt::LeftButton);
     QCOMPARE(trace_, (QStringList{"divspinChange", "GoBtnClick"}));
-    QCOMPARE(form_->divspin->Text(), QStringLiteral("16"));
-    QCOMPARE(form_->calc.divmask, 65535);
+    QCOMPARE(form_->divspin->text(), QStringLiteral("16"));
+    QCOMPARE(form_->calc.divmask.Value(), 65535);
     // 83332 does not fit 16 bits, 41665 does (and would not fit 12).
     QCOMPARE(form_->sg->Shown(1, 1), QStringLiteral("*83332*"));
     QCOMPARE(form_->sg->Shown(1, 2), QStringLiteral("41665"));
@@ -310,13 +316,13 @@ class InterplayTest : public QObject {
   // then steps from 8.
   void emptiedFieldStepsFrom8() {
     Do(QStringLiteral("erase"));
-    QCOMPARE(form_->calc.divmask, 255);
+    QCOMPARE(form_->calc.divmask.Value(), 255);
     Do(QStringLiteral("tab"));
     QCOMPARE(QApplication::focusWidget(), form_->GoBtn);
-    QCOMPARE(form_->divspin->Text(), QString());
+    QCOMPARE(form_->divspin->text(), QString());
     Do(QStringLiteral("click up"));
-    QCOMPARE(form_->divspin->Text(), QStringLiteral("9"));
-    QCOMPARE(form_->calc.divmask, 511);
+    QCOMPARE(form_->divspin->text(), QStringLiteral("9"));
+    QCOMPARE(form_->calc.divmask.Value(), 511);
     QCOMPARE(trace_, (QStringList{"divspinChange", "divspinChange"}));
   }
 
@@ -352,12 +358,12 @@ class InterplayTest : public QObject {
     QFETCH(QString, field);
     QFETCH(int, divmask);
     Do(QStringLiteral("paste ") + pasted);
-    QCOMPARE(form_->divspin->Text(), pasted);
+    QCOMPARE(form_->divspin->text(), pasted);
     QCOMPARE(States(), QStringLiteral("--|-X--"));
-    QCOMPARE(form_->calc.divmask, pastedMask);
+    QCOMPARE(form_->calc.divmask.Value(), pastedMask);
     Do(QStringLiteral("click ") + button);
-    QCOMPARE(form_->divspin->Text(), field);
-    QCOMPARE(form_->calc.divmask, divmask);
+    QCOMPARE(form_->divspin->text(), field);
+    QCOMPARE(form_->calc.divmask.Value(), divmask);
     QCOMPARE(trace_, (QStringList{"divspinChange", "divspinChange"}));
   }
 
@@ -375,7 +381,7 @@ class InterplayTest : public QObject {
     Do(QStringLiteral("click AVRd"));
     QCOMPARE(seen, (QStringList{"AVRdClick -X|XX-X", "pre64Click -X|-XXX", "pre4Click -X|--X-"}));
     QCOMPARE(States(), QStringLiteral("-X|--X-"));
-    QCOMPARE(form_->calc.divmask, 4095);
+    QCOMPARE(form_->calc.divmask.Value(), 4095);
   }
 
   // Typing into the preset box completes to the first entry that begins
@@ -405,7 +411,7 @@ class InterplayTest : public QObject {
     QTest::keyClick(form_->divspin, Qt::Key_Enter);
     QCOMPARE(beeps_, 2);
     QCOMPARE(trace_, QStringList());
-    QCOMPARE(form_->divspin->Text(), QStringLiteral("13"));
+    QCOMPARE(form_->divspin->text(), QStringLiteral("13"));
     QCOMPARE(form_->sg->Shown(1, 1), QString());
     QCOMPARE(QApplication::focusWidget(), form_->divspin);
   }
@@ -444,10 +450,10 @@ class InterplayTest : public QObject {
     QTest::keyClick(edit, Qt::Key_Delete);
     TypeInto(edit, typed);
     QCOMPARE(form_->freqcombo->Text(), typed);
-    const int failures = veltrano::ui::ShownFailures().count;
+    const int failures = failures_->count();
     QTest::mouseClick(form_->SelFreq, Qt::LeftButton);
     QCOMPARE(form_->foscedit->text(), typed);
-    QCOMPARE(veltrano::ui::ShownFailures().count, failures);
+    QCOMPARE(failures_->count(), failures);
 
     int boxes = 0;
     QString text;
@@ -490,26 +496,26 @@ class InterplayTest : public QObject {
       trace_ << name;
       if (name == failing) throw std::runtime_error("Injected failure");
     };
-    const int failures = veltrano::ui::ShownFailures().count;
+    const int failures = failures_->count();
     int boxes = 0;
     QString text;
     CloseNextBox(boxes, text);
     Do(failing == QLatin1String("pre64Click") ? QStringLiteral("click AVRn")
                                               : QStringLiteral("click AVRd"));
     QCOMPARE(boxes, 1);
-    QCOMPARE(veltrano::ui::ShownFailures().count, failures + 1);
+    QCOMPARE(failures_->count(), failures + 1);
     QCOMPARE(text, QStringLiteral("Injected failure."));
     QCOMPARE(trace_.size(), 2);
     QCOMPARE(trace_.last(), failing);
     QCOMPARE(States(), states);
-    QCOMPARE(form_->divspin->Text(), field);
-    QCOMPARE(form_->calc.divmask, divmask);
+    QCOMPARE(form_->divspin->text(), field);
+    QCOMPARE(form_->calc.divmask.Value(), divmask);
 
     // The next action runs normally.
     form_->OnHandlerEntry = nullptr;
     Do(QStringLiteral("click pre4"));
     QCOMPARE(form_->pre4->Checked(), true);
-    QCOMPARE(veltrano::ui::ShownFailures().count, failures + 1);
+    QCOMPARE(failures_->count(), failures + 1);
   }
 };
 

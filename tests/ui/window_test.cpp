@@ -28,7 +28,6 @@
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
-#include "veltrano/separator.hpp"
 
 using veltrano::ui::TForm1;
 
@@ -82,6 +81,7 @@ class WindowTest : public QObject {
 
  private:
   std::unique_ptr<TForm1> form_;
+  std::unique_ptr<QSignalSpy> failures_;  // the texts of the failure boxes shown
 
   void SetBoxes(int boxes) {
     const std::pair<veltrano::TCheckBox*, int> all[] = {
@@ -120,10 +120,14 @@ class WindowTest : public QObject {
  private slots:
   void init() {
     form_ = std::make_unique<TForm1>();
+    failures_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::failureShown);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
   }
-  void cleanup() { form_.reset(); }
+  void cleanup() {
+    failures_.reset();
+    form_.reset();
+  }
 
   void startState() {
     QCOMPARE(form_->objectName(), QStringLiteral("Form1"));
@@ -161,7 +165,7 @@ class WindowTest : public QObject {
     QCOMPARE(form_->freqcombo->count(), 14);
     QCOMPARE(form_->freqcombo->itemText(13), QStringLiteral("20.0"));
     QCOMPARE(form_->foscedit->text(), QStringLiteral("1.8432"));
-    QCOMPARE(form_->calc.divmask, 4095);
+    QCOMPARE(form_->calc.divmask.Value(), 4095);
     QCOMPARE(form_->calc.precount, 1);
     QCOMPARE(form_->calc.fosc, 0);
 
@@ -314,7 +318,7 @@ class WindowTest : public QObject {
     QTest::keyClick(form_->AVRd, Qt::Key_Space);
     QVERIFY(form_->AVRd->isChecked());
     QVERIFY(form_->pre8->isChecked() && !form_->pre16->isChecked());
-    QCOMPARE(form_->calc.divmask, 4095);
+    QCOMPARE(form_->calc.divmask.Value(), 4095);
 
     QTest::keyClick(form_->AVRd, Qt::Key_Up);  // back to the unchecked "AVR normal"
     QCOMPARE(QApplication::focusWidget(), form_->AVRn);
@@ -394,9 +398,8 @@ class WindowTest : public QObject {
     QFETCH(QStringList, rows);
     SetBoxes(boxes);
     TypeFrequency(frequency);
-    const int failures = veltrano::ui::ShownFailures().count;
     Go();
-    QCOMPARE(veltrano::ui::ShownFailures().count, failures);
+    QCOMPARE(failures_->count(), 0);
     for (int r = 0; r < rows.size(); ++r) QCOMPARE(Row(*form_->sg, r).join(u'|'), rows[r]);
     QCOMPARE(form_->OuterWidth(), width);
     CheckGridFits();
@@ -559,7 +562,8 @@ class WindowTest : public QObject {
     QVERIFY(box.seen);
     QCOMPARE(box.text, text);
     QCOMPARE(box.format, Qt::PlainText);
-    QCOMPARE(veltrano::ui::ShownFailures().last_text, text);
+    QCOMPARE(failures_->count(), 1);
+    QCOMPARE(failures_->last().at(0).toString(), text);
     QTRY_COMPARE(QApplication::focusWidget(), form_->GoBtn);
     // The layout stands and no data cell was written.
     QCOMPARE(form_->sg->Shown(1, 1), QString());
@@ -572,23 +576,26 @@ class WindowTest : public QObject {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer's allocator is not the one mallinfo2 reports on");
 #else
+    int closed = 0;
     QTimer closer;
     closer.setInterval(0);
-    connect(&closer, &QTimer::timeout, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+    connect(&closer, &QTimer::timeout, [&closed] {
+      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        box->accept();
+        ++closed;
+      }
     });
     closer.start();
     const auto show = [](int boxes) {
       for (int i = 0; i < boxes; ++i)
-        veltrano::ui::ShowFailure("'abc' is not a valid floating point value");
+        veltrano::ui::ShowFailure(QStringLiteral("'abc' is not a valid floating point value."));
     };
-    const int before_count = veltrano::ui::ShownFailures().count;
     show(200);
     const size_t before = mallinfo2().uordblks;
     constexpr int kBoxes = 3000;
     show(kBoxes);
     const size_t after = mallinfo2().uordblks;
-    QCOMPARE(veltrano::ui::ShownFailures().count, before_count + 200 + kBoxes);
+    QCOMPARE(closed, 200 + kBoxes);
     const double per_box = (double(after) - double(before)) / kBoxes;
     qInfo("heap in use %zu -> %zu bytes over %d boxes (%.1f bytes a box)", before, after, kBoxes,
           per_box);
@@ -616,14 +623,6 @@ class WindowTest : public QObject {
     QCOMPARE(form_->freqcombo->currentText(), QStringLiteral("2.0"));
     QTest::mouseClick(form_->SelFreq, Qt::LeftButton);
     QCOMPARE(form_->foscedit->text(), QStringLiteral("2.0"));
-  }
-
-  void localeChangeRereadsSeparator() {
-    veltrano::SetDecimalSeparator(',');
-    QEvent change(QEvent::LocaleChange);
-    QCoreApplication::sendEvent(qApp, &change);
-    QCOMPARE(veltrano::DecimalSeparator(), veltrano::LocaleDecimalSeparator());
-    QCOMPARE(veltrano::DecimalSeparator(), '.');
   }
 
   // Last: closing the window quits the application, which no later test

@@ -5,7 +5,6 @@
 
 #include "app_icon.hpp"
 #include "app_title.hpp"
-#include "veltrano/separator.hpp"
 #include "veltrano/version.hpp"
 
 namespace veltrano::ui {
@@ -33,7 +32,6 @@ void SetUpApplication(const QString& program_file) {
   // The controls stand at fixed pixel places; Fusion's metrics fit them.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(style);
-  ReadDecimalSeparatorFromLocale();
 }
 
 }  // namespace veltrano::ui

@@ -8,7 +8,7 @@ namespace veltrano::ui {
 // Derives the application title from the program file's name and makes it
 // the application's name (the failure boxes' caption, the desktop's
 // grouping of the window); sets the application icon and the widget style
-// the fixed layout is made for; reads the locale's decimal separator.
+// the fixed layout is made for.
 void SetUpApplication(const QString& program_file);
 
 }  // namespace veltrano::ui

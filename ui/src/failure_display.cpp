@@ -9,7 +9,6 @@
 
 namespace veltrano::ui {
 namespace {
-TShownFailures g_shown;
 
 // The message as text, whatever bytes it holds: invalid UTF-8 becomes the
 // replacement character, a NUL the visible symbol for null.
@@ -21,16 +20,20 @@ QString MessageText(const std::string& message) {
 
 }  // namespace
 
-const TShownFailures& ShownFailures() {
-  return g_shown;
+QString FailureText(const std::exception_ptr& failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const TFailure& f) {
+    return MessageText(f.Message());
+  } catch (const std::exception& e) {
+    return MessageText(e.what());
+  } catch (...) {
+    return MessageText("Unknown failure");
+  }
 }
 
-void ShowFailure(const std::string& message) {
+void ShowFailure(const QString& text) {
   const QString caption = QCoreApplication::applicationName();
-  const QString text = MessageText(message);
-  g_shown.count += 1;
-  g_shown.last_caption = caption;
-  g_shown.last_text = text;
 
   // A control that holds the mouse lets go first.
   if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();

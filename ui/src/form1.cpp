@@ -18,7 +18,6 @@
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano::ui {
 namespace {
@@ -37,12 +36,6 @@ QFont FormulaFont() {
   font.setPixelSize(13);
   return font;
 }
-
-// The divisor width in bits: the range of divspin, and the width of both
-// AVR presets.
-constexpr int kMinBits = 8;
-constexpr int kMaxBits = 16;
-constexpr int kAvrBits = 12;
 
 const char* const kPresetFrequencies[] = {"1.0",     "1.8432", "2.0",    "3.6864", "4.0",
                                           "6.0",     "7.3728", "8.0",    "10.0",   "11.0592",
@@ -69,36 +62,52 @@ Button* MakeButton(QWidget* parent, const char* name, const QString& text, QRect
 
 // ---- Running handlers ----
 
-template <typename Handler>
-void TForm1::Dispatch(Handler&& handler) {
+void TForm1::EnterHandler(const std::function<void()>& handler,
+                          const std::function<bool(std::exception_ptr)>& hold) {
   if (running_handlers_ > 0) {
     try {
-      std::forward<Handler>(handler)();
+      handler();
     } catch (...) {
-      if (!nested_failure_) nested_failure_ = std::current_exception();
+      std::exception_ptr failure = std::current_exception();
+      if (!(hold && hold(failure)) && !untaken_failure_) untaken_failure_ = failure;
     }
     return;
   }
   std::exception_ptr failure;
   ++running_handlers_;
   try {
-    std::forward<Handler>(handler)();
+    handler();
   } catch (...) {
     failure = std::current_exception();
   }
   --running_handlers_;
-  // A nested failure that no statement passed on is still shown, never lost.
-  if (!failure) failure = nested_failure_;
-  nested_failure_ = nullptr;
+  if (!failure) failure = untaken_failure_;
+  untaken_failure_ = nullptr;
   // Shown after the handler has ended, so that whatever runs while the box is
   // open starts as a handler of its own.
-  if (failure) RunHandler([&failure] { std::rethrow_exception(failure); });
+  if (failure) ShowFailureOf(failure);
 }
 
-template <typename Statement>
-void TForm1::Nest(Statement&& statement) {
-  std::forward<Statement>(statement)();
-  if (nested_failure_) std::rethrow_exception(std::exchange(nested_failure_, nullptr));
+template <typename Control>
+void TForm1::Connect(Control* control, void (Control::*notification)(),
+                     void (TForm1::*handler)(QObject*)) {
+  connect(control, notification, this, [this, control, handler] {
+    EnterHandler([this, control, handler] { (this->*handler)(control); },
+                 [control](std::exception_ptr failure) {
+                   return control->HoldHandlerFailure(std::move(failure));
+                 });
+  });
+}
+
+void TForm1::ShowFailureOf(const std::exception_ptr& failure) {
+  try {
+    const QString text = FailureText(failure);
+    emit failureShown(text);
+    ShowFailure(text);
+  } catch (...) {
+    // The display itself failed (no memory for the box): the program goes
+    // on with the next event rather than ending.
+  }
 }
 
 void TForm1::Enter(std::string_view handler) {
@@ -124,9 +133,10 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   move(236, 144);
   resize(444, 509);
 
+  number_format_ = LocaleNumberFormat();
   CreateControls();
   ConnectHandlers();
-  Dispatch([this] { FormCreate(this); });
+  EnterHandler([this] { FormCreate(this); });
 }
 
 TForm1::~TForm1() = default;
@@ -176,11 +186,12 @@ void TForm1::CreateControls() {
   divspin = new TSpinEdit(this);
   divspin->setObjectName(QStringLiteral("divspin"));
   divspin->setGeometry(48, 24, 57, 22);
-  divspin->SetRange(kMinBits, kMaxBits);
+  divspin->SetRange(TDivisorMask::kMinBits, TDivisorMask::kMaxBits);
   divspin->SetIncrement(1);
+  divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
   // The designed text, so that FormCreate's SetValue(12) finds it and
   // divspinChange does not run at start.
-  divspin->SetText(QString::number(kAvrBits));
+  divspin->setText(QString::number(TDivisorMask::kDefaultBits));
   divspin->setAccessibleName(QStringLiteral("Divisor width in bits"));
   Label4->setBuddy(divspin);
 
@@ -224,20 +235,27 @@ void TForm1::CreateControls() {
 
 void TForm1::ConnectHandlers() {
   // Each control has its designed value before its handler is connected, so
-  // no handler runs while the window is being built. The custom controls run
-  // their handlers synchronously, inside the click or the statement that
-  // changed them.
-  pre64->OnClick = [this] { Dispatch([this] { pre64Click(pre64); }); };
-  pre4->OnClick = [this] { Dispatch([this] { pre4Click(pre4); }); };
-  AVRn->OnClick = [this] { Dispatch([this] { AVRnClick(AVRn); }); };
-  AVRd->OnClick = [this] { Dispatch([this] { AVRdClick(AVRd); }); };
-  divspin->OnChange = [this] { Dispatch([this] { divspinChange(divspin); }); };
-  connect(GoBtn, &QPushButton::clicked, this, [this] { Dispatch([this] { GoBtnClick(GoBtn); }); });
+  // no handler runs while the window is being built. The custom controls
+  // notify synchronously, inside the click or the statement that changed
+  // them.
+  Connect(pre64, &TCheckBox::checkClicked, &TForm1::pre64Click);
+  Connect(pre4, &TCheckBox::checkClicked, &TForm1::pre4Click);
+  Connect(AVRn, &TRadioButton::checkClicked, &TForm1::AVRnClick);
+  Connect(AVRd, &TRadioButton::checkClicked, &TForm1::AVRdClick);
+  connect(divspin, &QLineEdit::textChanged, this, [this] {
+    EnterHandler([this] { divspinChange(divspin); },
+                 [this](std::exception_ptr failure) {
+                   return divspin->HoldHandlerFailure(std::move(failure));
+                 });
+  });
+  // Push buttons are clicked only by the user, never by a handler.
+  connect(GoBtn, &QPushButton::clicked, this,
+          [this] { EnterHandler([this] { GoBtnClick(GoBtn); }); });
   connect(SelFreq, &QPushButton::clicked, this,
-          [this] { Dispatch([this] { SelFreqClick(SelFreq); }); });
+          [this] { EnterHandler([this] { SelFreqClick(SelFreq); }); });
 }
 
-TPrescalerBoxes TForm1::Boxes() const {
+TPrescalerSet TForm1::Prescalers() const {
   return {pre64->Checked(), pre16->Checked(), pre8->Checked(), pre4->Checked()};
 }
 
@@ -303,7 +321,7 @@ void TForm1::FollowFrame() {
     --setting_width_;
   }
   AlignControls();
-  Dispatch([this] { FormResize(this); });
+  EnterHandler([this] { FormResize(this); });
 }
 
 void TForm1::UpdateSizeHints() {
@@ -330,7 +348,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     return;
   }
   UpdateSizeHints();
-  Dispatch([this] { FormResize(this); });
+  EnterHandler([this] { FormResize(this); });
 }
 
 void TForm1::setVisible(bool visible) {
@@ -356,7 +374,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  Dispatch([&] { FormClose(this, action); });
+  EnterHandler([&] { FormClose(this, action); });
   if (action == TCloseAction::caNone) {
     event->ignore();
   } else {
@@ -365,7 +383,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) ReadDecimalSeparatorFromLocale();
+  if (event->type() == QEvent::LocaleChange) {
+    number_format_ = LocaleNumberFormat();
+    divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
+  }
   if (event->type() == QEvent::ActivationChange) FollowFrame();
   QWidget::changeEvent(event);
 }
@@ -373,25 +394,27 @@ void TForm1::changeEvent(QEvent* event) {
 // ---- Handlers ----
 
 void TForm1::FormCreate(QObject*) {
-  Enter("FormCreate");
-  calc.FormCreate(*this, Boxes());  // baudtab, SetupGrid, divmask 4095
-  Nest([this] { divspin->SetValue(kAvrBits); });
+  Enter(__func__);
+  // The table was made with the rates and 12 bits; the layout follows the
+  // boxes' designed states.
+  calc.SetupGrid(*this, Prescalers());
+  divspin->SetValue(TDivisorMask::kDefaultBits);
 }
 
 void TForm1::FormResize(QObject*) {
-  Enter("FormResize");
+  Enter(__func__);
   if (OuterWidth() < kMinWidth) SetOuterWidth(kMinWidth);
   if (OuterWidth() > kMaxWidth) SetOuterWidth(kMaxWidth);
   sg->resize(std::max(0, width() - kGridRightGap), std::max(0, height() - kGridBottomRoom));
 }
 
 void TForm1::FormClose(QObject*, TCloseAction&) {
-  Enter("FormClose");
+  Enter(__func__);
 }
 
 void TForm1::GoBtnClick(QObject*) {
-  Enter("GoBtnClick");
-  calc.GoBtnClick(*this, Boxes(), foscedit->text().toStdString());
+  Enter(__func__);
+  calc.Compute(*this, Prescalers(), foscedit->text().toStdString(), number_format_);
 }
 
 // The option handlers change only other option controls, foscedit and
@@ -407,17 +430,17 @@ void TForm1::GoBtnClick(QObject*) {
 
 // Unchecks both AVR mode buttons, AVRn first; unchecking runs no handler.
 void TForm1::ClearAvrMode() {
-  AVRn->SetChecked(false);
-  AVRd->SetChecked(false);
+  AVRn->SetCheckedAsClick(false);
+  AVRd->SetCheckedAsClick(false);
 }
 
 void TForm1::pre64Click(QObject*) {
-  Enter("pre64Click");
+  Enter(__func__);
   if (pre64->Checked()) ClearAvrMode();
 }
 
 void TForm1::pre4Click(QObject*) {
-  Enter("pre4Click");
+  Enter(__func__);
   if (pre4->Checked()) ClearAvrMode();
 }
 
@@ -427,40 +450,39 @@ void TForm1::pre4Click(QObject*) {
 // field run their handlers nested.
 void TForm1::ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler) {
   if (!mode->Checked()) return;
-  other->SetChecked(false);
-  Nest([prescaler] { prescaler->SetChecked(true); });
+  other->SetCheckedAsClick(false);
+  prescaler->SetCheckedAsClick(true);
   for (TCheckBox* box : {pre64, pre16, pre8, pre4}) {
-    if (box != prescaler) Nest([box] { box->SetChecked(false); });
+    if (box != prescaler) box->SetCheckedAsClick(false);
   }
-  Nest([this] { divspin->SetValue(kAvrBits); });
+  divspin->SetValue(TDivisorMask::kDefaultBits);
 }
 
 // "AVR normal": prescaler 16 alone, 12 bits. A click on the checked button
 // runs no handler, so the preset is applied only when the mode changes to it.
 void TForm1::AVRnClick(QObject*) {
-  Enter("AVRnClick");
+  Enter(__func__);
   ApplyAvrPreset(AVRn, AVRd, pre16);
 }
 
 // "AVR double speed": prescaler 8 alone, 12 bits.
 void TForm1::AVRdClick(QObject*) {
-  Enter("AVRdClick");
+  Enter(__func__);
   ApplyAvrPreset(AVRd, AVRn, pre8);
 }
 
 // Runs for every change of divspin's text. Unreadable text reads 8.
 void TForm1::divspinChange(QObject*) {
-  Enter("divspinChange");
-  const int bits = divspin->Value();
-  if (bits >= kMinBits && bits <= kMaxBits) calc.divmask = DivisorMask(bits);
+  Enter(__func__);
+  if (const auto mask = TDivisorMask::ForBits(divspin->Value())) calc.divmask = *mask;
   // Any width but 12 leaves the AVR mode; reaching 12 restores none.
-  if (divspin->Value() != kAvrBits) ClearAvrMode();
+  if (divspin->Value() != TDivisorMask::kDefaultBits) ClearAvrMode();
 }
 
 // Copies the preset text as it stands, typed or chosen; it is parsed only
 // when "Go" runs.
 void TForm1::SelFreqClick(QObject*) {
-  Enter("SelFreqClick");
+  Enter(__func__);
   foscedit->setText(freqcombo->Text());
 }
 

@@ -15,6 +15,7 @@
 
 #include "string_grid.hpp"
 #include "veltrano/divisor_table.hpp"
+#include "veltrano/number_format.hpp"
 #include "veltrano/table.hpp"
 
 class QLabel;
@@ -63,11 +64,11 @@ class TForm1 : public QWidget, public TTable {
   // and runs FormResize before it returns; the present width does nothing.
   void SetOuterWidth(int32_t width) override;
 
-  // Handlers. A handler started by an event runs inside RunHandler, so a
-  // failure ends it and goes to the failure display. A handler that changes
-  // an option control runs that control's handler nested, inside the
-  // changing statement, before its own next step; a failure of the nested
-  // handler ends the outer one too and is shown once.
+  // Handlers. A failure ends the handler and goes to the failure display. A
+  // handler that changes an option control runs that control's handler
+  // nested, inside the changing statement, before its own next step; a
+  // failure of the nested handler is thrown by that statement, ends the outer
+  // handler too and is shown once.
   void FormCreate(QObject* Sender);
   void FormResize(QObject* Sender);
   void FormClose(QObject* Sender, TCloseAction& Action);
@@ -79,8 +80,12 @@ class TForm1 : public QWidget, public TTable {
   void divspinChange(QObject* Sender);
   void SelFreqClick(QObject* Sender);
 
-  // The states of the four prescaler boxes.
-  TPrescalerBoxes Boxes() const;
+  // The prescalers whose boxes are checked.
+  TPrescalerSet Prescalers() const;
+
+  // The number format of the table and of the frequency field: the user's
+  // locale's, read at start and again when the locale settings change.
+  TNumberFormat NumberFormat() const { return number_format_; }
 
   // Called with the handler's name on entry to every handler, before its
   // first step, nested ones included; for tests and diagnostics. A failure
@@ -90,6 +95,11 @@ class TForm1 : public QWidget, public TTable {
   // The calculation's fields: baudtab, pretab, precount, divmask, fosc.
   TDivisorTable calc;
 
+ signals:
+  // A failure's box is about to open with this text.
+  void failureShown(const QString& text);
+
+ public:
   // The controls, in creation order.
   QLabel* Label1;
   QLabel* Label2;
@@ -125,16 +135,20 @@ class TForm1 : public QWidget, public TTable {
   void AlignControls();
   // Tells the window manager the width limits, so a drag stops at them.
   void UpdateSizeHints();
-  // Runs a handler that an event or another handler's statement started.
-  // Started by an event (no handler running), it runs inside RunHandler;
-  // started inside a running handler, its failure is kept for Nest, so that
-  // no failure travels through Qt's signal delivery.
-  template <typename Handler>
-  void Dispatch(Handler&& handler);
-  // Performs one statement of a handler that may run another handler
-  // nested; a failure of the nested handler ends the running one here.
-  template <typename Statement>
-  void Nest(Statement&& statement);
+  // The one entry of handlers from Qt (a control's notification, an event).
+  // With no handler running, the handler runs to its end or its failure, and
+  // the failure is shown. Inside a running handler (a statement changed a
+  // control), the failure goes to `hold`, which hands it to the control so
+  // that the changing statement throws it; a failure that nothing takes is
+  // shown once the outermost handler has ended. No failure passes through
+  // Qt's delivery.
+  void EnterHandler(const std::function<void()>& handler,
+                    const std::function<bool(std::exception_ptr)>& hold = {});
+  // Connects a control's notification to a handler through EnterHandler.
+  template <typename Control>
+  void Connect(Control* control, void (Control::*notification)(),
+               void (TForm1::*handler)(QObject*));
+  void ShowFailureOf(const std::exception_ptr& failure);
   void Enter(std::string_view handler);
   void ClearAvrMode();
   void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
@@ -146,7 +160,8 @@ class TForm1 : public QWidget, public TTable {
   QSize FrameSize() const;
 
   int running_handlers_ = 0;
-  std::exception_ptr nested_failure_;
+  std::exception_ptr untaken_failure_;
+  TNumberFormat number_format_;
   int setting_width_ = 0;
   QSize frame_{0, 0};         // the frame the present size was set with
   QSize limits_frame_{0, 0};  // the frame of the normal window, for the limits

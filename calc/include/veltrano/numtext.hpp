@@ -3,8 +3,8 @@
 // those of the C library: ties at one decimal go away from zero, "1e" is a
 // number, and "16.0000005" MHz is 16000001 Hz.
 //
-// ParseDecimal and FixedText read the decimal separator setting (see
-// separator.hpp) each time they run; nothing else here holds state.
+// ParseDecimal, FixedText and FrequencyHz take the decimal separator from the
+// TNumberFormat they are handed; nothing here holds state.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,26 @@
 #include <string_view>
 
 #include "veltrano/extended.hpp"
+#include "veltrano/number_format.hpp"
 
 namespace veltrano {
 
+// The tables of powers of ten compose every 10^x with |x| below this in at
+// most three steps (x = a + 32b + 512c, c <= 9). 10^-5120 takes even the
+// largest extended value below the smallest denormal, so a scale down by this
+// much or more gives zero.
+inline constexpr int32_t kPow10TableLimit = 5120;
+// The largest power a single table step gives (10^(512 * 9)): positive scales
+// at or above kPow10TableLimit are taken in steps of this size first.
+inline constexpr int32_t kPow10LargestStep = 4608;
+// ParseDecimal stops reading an exponent's digits once its value reaches
+// this, so a further digit is left over and the text is invalid: exponents
+// above 4999 are refused ("0e5000"), and the value never overflows.
+inline constexpr int32_t kExponentReadLimit = 500;
+
 // v multiplied by 10^x in at most three rounded steps (divided for x < 0),
-// through the tables of powers of ten; x <= -5120 gives +0 whatever v is.
+// through the tables of powers of ten; x <= -kPow10TableLimit gives +0
+// whatever v is.
 TExtended ScalePow10(TExtended v, int32_t x);
 
 // Reads a decimal text: blanks (character 32 only), an optional sign, digits
@@ -27,7 +42,7 @@ TExtended ScalePow10(TExtended v, int32_t x);
 // Throws TFailure("'<text>' is not a valid floating point value") for any
 // other text and for a value beyond the extended range ("1.2e4932").
 // Leaves the floating-point status flags clear.
-TExtended ParseDecimal(std::string_view text);
+TExtended ParseDecimal(std::string_view text, TNumberFormat format = {});
 
 // The nearest 64-bit integer, ties to even: 2.5 -> 2, 3.5 -> 4, -2.5 -> -2.
 // Throws TFailure(kInvalidFpOperation) for NaN or a result outside 64 bits.
@@ -40,7 +55,7 @@ std::string IntText(int32_t n);
 // with blanks on the left to four characters, never cut:
 //   0.25f -> " 0.3"   -0.04f -> " 0.0"   99.96f -> "100.0"
 //   1e18 -> "1E18"    +inf -> " INF"     NaN -> " NAN"
-std::string FixedText(TExtended v);
+std::string FixedText(TExtended v, TNumberFormat format = {});
 
 // A frequency text in MHz to the frequency in Hz, before any 32-bit check:
 // ParseDecimal, one multiplication by 10^6, RoundNearest.
@@ -48,6 +63,6 @@ std::string FixedText(TExtended v);
 // Throws the ParseDecimal failure, TFailure(kFpOverflow) when the product
 // leaves the extended range ("1e4930"), TFailure(kInvalidFpOperation) when the
 // rounded value leaves 64 bits ("1e13").
-int64_t FrequencyHz(std::string_view mhz_text);
+int64_t FrequencyHz(std::string_view mhz_text, TNumberFormat format = {});
 
 }  // namespace veltrano

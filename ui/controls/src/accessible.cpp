@@ -55,7 +55,7 @@ class TSpinEditAccessible : public QAccessibleWidget, public QAccessibleValueInt
   explicit TSpinEditAccessible(TSpinEdit* spin) : QAccessibleWidget(spin, QAccessible::SpinBox) {}
 
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return spin()->Text();
+    if (t == QAccessible::Value) return spin()->text();
     return QAccessibleWidget::text(t);
   }
 

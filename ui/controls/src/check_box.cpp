@@ -12,22 +12,19 @@ TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, par
   setTristate(false);
   // QAbstractButton emits clicked after the state has changed, on release over
   // the box or on Space, and never for setChecked.
-  connect(this, &QAbstractButton::clicked, this, [this] { RunOnClick(); });
+  connect(this, &QAbstractButton::clicked, this, &TCheckBox::checkClicked);
 }
 
-void TCheckBox::SetChecked(bool checked) {
+void TCheckBox::SetCheckedAsClick(bool checked) {
   if (checked == isChecked()) return;
-  setChecked(checked);
-  RunOnClick();
+  relay_.Run([this, checked] {
+    setChecked(checked);
+    emit checkClicked();
+  });
 }
 
 void TCheckBox::nextCheckState() {
   setChecked(!isChecked());
-}
-
-void TCheckBox::RunOnClick() {
-  // A copy, so that a handler may replace OnClick while it runs.
-  if (auto handler = OnClick) handler();
 }
 
 bool TCheckBox::hitButton(const QPoint& pos) const {

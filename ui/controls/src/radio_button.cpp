@@ -22,18 +22,20 @@ TRadioButton::TRadioButton(const QString& text, QWidget* parent) : QRadioButton(
   connect(this, &QAbstractButton::clicked, this, [this] {
     if (!click_checked_) return;
     click_checked_ = false;
-    RunOnClick();
+    emit checkClicked();
   });
 }
 
-void TRadioButton::SetChecked(bool checked) {
+void TRadioButton::SetCheckedAsClick(bool checked) {
   if (checked == isChecked()) return;
   if (!checked) {
     setChecked(false);
     return;
   }
-  CheckExclusively();
-  RunOnClick();
+  relay_.Run([this] {
+    CheckExclusively();
+    emit checkClicked();
+  });
 }
 
 void TRadioButton::nextCheckState() {
@@ -50,10 +52,6 @@ void TRadioButton::CheckExclusively() {
   for (TRadioButton* other : group) {
     if (other != this) other->setChecked(false);
   }
-}
-
-void TRadioButton::RunOnClick() {
-  if (auto handler = OnClick) handler();
 }
 
 bool TRadioButton::hitButton(const QPoint& pos) const {

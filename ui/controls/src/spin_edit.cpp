@@ -12,7 +12,6 @@
 #include <limits>
 
 #include "accessible.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano {
 
@@ -137,16 +136,10 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), beep_([] { QApplicati
 
   up_ = new SpinButton(Qt::UpArrow, this);
   down_ = new SpinButton(Qt::DownArrow, this);
-  connect(up_, &QAbstractButton::clicked, this, [this] { Step(+1); });
-  connect(down_, &QAbstractButton::clicked, this, [this] { Step(-1); });
+  connect(up_, &QAbstractButton::clicked, this, [this] { StepBy(+1); });
+  connect(down_, &QAbstractButton::clicked, this, [this] { StepBy(-1); });
   setTextMargins(0, 0, kButtonWidth, 0);
   PlaceButtons();
-
-  // textChanged is emitted once per change of the text, whatever its cause,
-  // and not when the text is set to what it is.
-  connect(this, &QLineEdit::textChanged, this, [this] {
-    if (auto handler = OnChange) handler();
-  });
 }
 
 void TSpinEdit::SetRange(int min_value, int max_value) {
@@ -159,17 +152,22 @@ int TSpinEdit::Value() const {
 }
 
 void TSpinEdit::SetValue(int value) {
-  SetText(QString::number(std::clamp(value, min_, max_)));
-}
-
-void TSpinEdit::SetText(const QString& new_text) {
-  if (new_text != text()) setText(new_text);
+  relay_.Run([this, value] { WriteValue(value); });
 }
 
 void TSpinEdit::Step(int direction) {
+  relay_.Run([this, direction] { StepBy(direction); });
+}
+
+void TSpinEdit::WriteValue(int value) {
+  const QString digits = QString::number(std::clamp(value, min_, max_));
+  if (digits != text()) setText(digits);
+}
+
+void TSpinEdit::StepBy(int direction) {
   const std::int64_t target =
       std::int64_t{Value()} + std::int64_t{direction} * std::int64_t{increment_};
-  SetValue(static_cast<int>(std::clamp<std::int64_t>(target, min_, max_)));
+  WriteValue(static_cast<int>(std::clamp<std::int64_t>(target, min_, max_)));
 }
 
 QSize TSpinEdit::sizeHint() const {
@@ -183,11 +181,11 @@ QSize TSpinEdit::minimumSizeHint() const {
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Up:
-      Step(+1);
+      StepBy(+1);
       event->accept();
       return;
     case Qt::Key_Down:
-      Step(-1);
+      StepBy(-1);
       event->accept();
       return;
     case Qt::Key_Return:
@@ -217,7 +215,7 @@ bool TSpinEdit::IsAcceptedTyping(const QKeyEvent& event) const {
                                                           Qt::AltModifier | Qt::MetaModifier);
   const bool shortcut_only =
       mods == Qt::ControlModifier || mods == (Qt::ControlModifier | Qt::ShiftModifier);
-  const QChar separator = QChar::fromLatin1(DecimalSeparator());
+  const QChar separator = separator_;
   const QString typed = event.text();
   for (const QChar c : typed) {
     if (DecimalDigit(c) >= 0 || c == u'+' || c == u'-' || c == separator) continue;
@@ -243,7 +241,7 @@ bool TSpinEdit::FocusLeavesForSameWindow(const QFocusEvent& event) const {
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
   if (FocusLeavesForSameWindow(*event)) {
     const int value = Value();
-    if (value < min_ || value > max_) SetValue(value);
+    if (value < min_ || value > max_) WriteValue(value);
   }
   QLineEdit::focusOutEvent(event);
 }

@@ -1,22 +1,26 @@
-// A two-state check box whose OnClick runs for every change of its state.
+// A two-state check box that announces every change of its state as a click.
 #pragma once
 
 #include <QCheckBox>
 #include <QString>
-#include <functional>
+#include <exception>
+
+#include "veltrano/controls/failure_relay.hpp"
 
 namespace veltrano {
 
 // A user's click (mouse button released over the box, or Space while it has
-// the focus) toggles the box and then runs OnClick. SetChecked to a different
-// state does the same from code: OnClick runs at once, nested inside the call.
-// SetChecked to the state the box already has runs nothing. The box never
-// takes a third (partial) state. A click anywhere over the box's rectangle
-// counts, not only over its indicator and caption. The arrow keys move the
-// focus to the previous or next control and never toggle the box.
+// the focus) toggles the box and then emits checkClicked. SetCheckedAsClick
+// to a different state does the same from code: checkClicked is delivered
+// before the call returns, and a failure that a connected handler hands to
+// HoldHandlerFailure is thrown by the call. SetCheckedAsClick to the state
+// the box already has does nothing. The box never takes a third (partial)
+// state. A click anywhere over the box's rectangle counts, not only over its
+// indicator and caption. The arrow keys move the focus to the previous or
+// next control and never toggle the box.
 //
-// QAbstractButton::setChecked, inherited, changes the state without running
-// OnClick; it is meant for the initial state only.
+// Qt's own setChecked changes the state without checkClicked; it is meant
+// for the initial state.
 class TCheckBox : public QCheckBox {
   Q_OBJECT
 
@@ -25,10 +29,14 @@ class TCheckBox : public QCheckBox {
   explicit TCheckBox(const QString& text, QWidget* parent = nullptr);
 
   bool Checked() const { return isChecked(); }
-  void SetChecked(bool checked);
+  void SetCheckedAsClick(bool checked);
 
-  // Runs on the window's thread, synchronously with the change of state.
-  std::function<void()> OnClick;
+  // See TFailureRelay::Hold.
+  bool HoldHandlerFailure(std::exception_ptr failure) { return relay_.Hold(std::move(failure)); }
+
+ signals:
+  // The state has just changed by a click or SetCheckedAsClick.
+  void checkClicked();
 
  protected:
   void nextCheckState() override;
@@ -36,7 +44,7 @@ class TCheckBox : public QCheckBox {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
-  void RunOnClick();
+  TFailureRelay relay_;
 };
 
 }  // namespace veltrano

@@ -4,20 +4,23 @@
 
 #include <QRadioButton>
 #include <QString>
-#include <functional>
+#include <exception>
+
+#include "veltrano/controls/failure_relay.hpp"
 
 namespace veltrano {
 
 // The group of a TRadioButton is every TRadioButton with the same parent
 // widget. At most one of them is checked while they are changed only through
-// clicks and SetChecked.
+// clicks and SetCheckedAsClick.
 //
 // - A user's click on an unchecked button checks it, unchecks the others of
-//   the group, and only then runs its OnClick. A click on the checked button
-//   changes nothing and runs nothing.
-// - SetChecked(false) unchecks the button and runs no handler.
-//   SetChecked(true) on an unchecked button acts like a user's click.
-//   SetChecked to the state the button has does nothing.
+//   the group, and only then emits its checkClicked. A click on the checked
+//   button changes nothing and emits nothing.
+// - SetCheckedAsClick(false) unchecks the button and emits nothing.
+//   SetCheckedAsClick(true) on an unchecked button acts like a user's click;
+//   a failure that a connected handler hands to HoldHandlerFailure is thrown
+//   by the call. SetCheckedAsClick to the state the button has does nothing.
 // - Only a checked button is a tab stop (Qt::StrongFocus); an unchecked one
 //   is not (Qt::ClickFocus), so Tab skips all buttons of a group none of
 //   which is checked.
@@ -27,8 +30,8 @@ namespace veltrano {
 // - A click anywhere over the button's rectangle counts, not only over its
 //   indicator and caption.
 //
-// QAbstractButton::setChecked, inherited, changes only this button's state and
-// runs no handler; it is meant for the initial state only. The focus policy
+// Qt's own setChecked changes only this button's state and emits no
+// checkClicked; it is meant for the initial state. The focus policy
 // follows the state however it is changed.
 class TRadioButton : public QRadioButton {
   Q_OBJECT
@@ -38,10 +41,14 @@ class TRadioButton : public QRadioButton {
   explicit TRadioButton(const QString& text, QWidget* parent = nullptr);
 
   bool Checked() const { return isChecked(); }
-  void SetChecked(bool checked);
+  void SetCheckedAsClick(bool checked);
 
-  // Runs on the window's thread when this button has just become checked.
-  std::function<void()> OnClick;
+  // See TFailureRelay::Hold.
+  bool HoldHandlerFailure(std::exception_ptr failure) { return relay_.Hold(std::move(failure)); }
+
+ signals:
+  // This button has just become checked by a click or SetCheckedAsClick.
+  void checkClicked();
 
  protected:
   void nextCheckState() override;
@@ -50,10 +57,10 @@ class TRadioButton : public QRadioButton {
 
  private:
   void CheckExclusively();
-  void RunOnClick();
 
   // Set while a user's click that checked this button is being delivered.
   bool click_checked_ = false;
+  TFailureRelay relay_;
 };
 
 }  // namespace veltrano

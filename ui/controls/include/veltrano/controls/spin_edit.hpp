@@ -6,9 +6,12 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
+
+#include "veltrano/controls/failure_relay.hpp"
 
 class QToolButton;
 
@@ -27,14 +30,16 @@ std::optional<std::int32_t> ReadSpinInteger(QStringView text);
 // shown as plain text. Value() reads it by ReadSpinInteger, unreadable text
 // reading as MinValue(); the value read is not limited to the range.
 //
-// OnChange runs once for every change of the text, synchronously with it,
-// whatever the cause (typing, cut, paste, undo, the steps, the correction on
-// leaving, SetValue, SetText), and never when the text is set to what it is.
+// textChanged is emitted once for every change of the text, synchronously
+// with it, whatever the cause (typing, cut, paste, undo, the steps, the
+// correction on leaving, SetValue, setText), and never when the text is set
+// to what it is. When SetValue or Step changed the text, a failure that a
+// connected handler hands to HoldHandlerFailure is thrown by that call.
 //
-// Typing accepts the digits, "+", "-", the decimal separator of the program
-// and control characters other than Enter; any other character, and Enter,
-// is dropped and beeps. Key combinations with Ctrl (copy, cut, paste, undo)
-// pass.
+// Typing accepts the digits, "+", "-", the decimal separator (see
+// SetDecimalSeparator) and control characters other than Enter; any other
+// character, and Enter, is dropped and beeps. Key combinations with Ctrl
+// (copy, cut, paste, undo) pass.
 //
 // When the keyboard focus leaves the field for another control of the same
 // window, a value outside the range is written back limited. This happens in
@@ -56,7 +61,8 @@ class TSpinEdit : public QLineEdit {
   static constexpr int kAutoRepeatDelayMs = 400;
   static constexpr int kAutoRepeatIntervalMs = 100;
 
-  // Range 8..16, increment 1; the text starts as the minimum.
+  // Range 0..99, increment 1, as a QSpinBox has; the text starts as the
+  // minimum. The owner sets the range it needs.
   explicit TSpinEdit(QWidget* parent = nullptr);
 
   int MinValue() const { return min_; }
@@ -72,21 +78,22 @@ class TSpinEdit : public QLineEdit {
   // differs from the text.
   void SetValue(int value);
 
-  QString Text() const { return text(); }
-  // Replaces the text as it is, unchecked, as a paste would.
-  void SetText(const QString& text);
-
   // One step up (+1) or down (-1), as the buttons and keys do.
   void Step(int direction);
+
+  // The one character besides digits and signs that typing accepts; the
+  // full stop unless set.
+  QChar DecimalSeparator() const { return separator_; }
+  void SetDecimalSeparator(QChar separator) { separator_ = separator; }
+
+  // See TFailureRelay::Hold.
+  bool HoldHandlerFailure(std::exception_ptr failure) { return relay_.Hold(std::move(failure)); }
 
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
 
   // Sounds for every rejected keystroke; QApplication::beep unless replaced.
   void SetBeep(std::function<void()> beep) { beep_ = std::move(beep); }
-
-  // Runs on the window's thread for every change of the text.
-  std::function<void()> OnChange;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -101,10 +108,16 @@ class TSpinEdit : public QLineEdit {
   void Beep();
   bool FocusLeavesForSameWindow(const QFocusEvent& event) const;
   void PlaceButtons();
+  // The steps and the correction on leaving, without the relay: they come
+  // from the user's input, with no statement of code to fail.
+  void WriteValue(int value);
+  void StepBy(int direction);
 
-  int min_ = 8;
-  int max_ = 16;
+  int min_ = 0;
+  int max_ = 99;
   int increment_ = 1;
+  QChar separator_{u'.'};
+  TFailureRelay relay_;
   QToolButton* up_ = nullptr;
   QToolButton* down_ = nullptr;
   std::function<void()> beep_;

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "veltrano/number_format.hpp"
 #include "veltrano/numtext.hpp"
-#include "veltrano/separator.hpp"
 
 namespace veltrano {
 namespace {
@@ -24,7 +24,6 @@ class LocaleSeparatorTest : public ::testing::Test {
   void TearDown() override {
     unsetenv("LOCPATH");
     unsetenv("LANG");
-    SetDecimalSeparator('.');
   }
 };
 
@@ -46,12 +45,12 @@ TEST_F(LocaleSeparatorTest, FallsBackToFullStop) {
   EXPECT_EQ(LocaleDecimalSeparator(), '.');
 }
 
-TEST_F(LocaleSeparatorTest, BothConversionsUseTheSetting) {
+TEST_F(LocaleSeparatorTest, BothConversionsTakeTheLocaleFormat) {
   setenv("LANG", "de_DE.UTF-8", 1);
-  ReadDecimalSeparatorFromLocale();
-  EXPECT_EQ(DecimalSeparator(), ',');
-  EXPECT_EQ(FrequencyHz("1,8432"), 1843200);
-  EXPECT_EQ(FixedText(TExtended::FromFloat(0.25f)), " 0,3");
+  const TNumberFormat format = LocaleNumberFormat();
+  EXPECT_EQ(format.decimal_separator, ',');
+  EXPECT_EQ(FrequencyHz("1,8432", format), 1843200);
+  EXPECT_EQ(FixedText(TExtended::FromFloat(0.25f), format), " 0,3");
   // The process's own C locale is untouched.
   EXPECT_EQ(std::string(std::localeconv()->decimal_point), ".");
 }

@@ -1,4 +1,4 @@
-#include "veltrano/separator.hpp"
+#include "veltrano/number_format.hpp"
 
 #include <langinfo.h>
 #include <locale.h>
@@ -6,16 +6,6 @@
 #include <cstring>
 
 namespace veltrano {
-namespace {
-char g_separator = '.';
-}  // namespace
-
-char DecimalSeparator() {
-  return g_separator;
-}
-void SetDecimalSeparator(char separator) {
-  g_separator = separator;
-}
 
 char LocaleDecimalSeparator() {
   locale_t loc = newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(0));
@@ -27,8 +17,8 @@ char LocaleDecimalSeparator() {
   return result;
 }
 
-void ReadDecimalSeparatorFromLocale() {
-  SetDecimalSeparator(LocaleDecimalSeparator());
+TNumberFormat LocaleNumberFormat() {
+  return TNumberFormat{.decimal_separator = LocaleDecimalSeparator()};
 }
 
 }  // namespace veltrano
