@@ -327,9 +327,6 @@ void TForm1::FollowFrame() {
 void TForm1::UpdateSizeHints() {
   QWindow* window = windowHandle();
   if (window == nullptr) return;
-  // Platforms without a window manager take no size hints.
-  const QString platform = QGuiApplication::platformName();
-  if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return;
   const int frame = limits_frame_.width();
   // Set on the platform window only: the window manager stops a drag at the
   // limits, and FormResize holds any size that gets past them.
