@@ -10,24 +10,14 @@ void TTextGrid::SetRowCount(int32_t rows) {
   rows = std::max(rows, 1);
   if (rows == rows_) return;
   rows_ = rows;
-  if (rows_ <= fixed_rows_) {
-    fixed_rows_ = rows_ - 1;
-    current_col_ = fixed_cols_;
-    current_row_ = fixed_rows_;
-  }
-  current_row_ = std::min(current_row_, rows_ - 1);
+  if (rows_ <= fixed_rows_) fixed_rows_ = rows_ - 1;
 }
 
 void TTextGrid::SetColCount(int32_t cols) {
   cols = std::max(cols, 1);
   if (cols == cols_) return;
   cols_ = cols;
-  if (cols_ <= fixed_cols_) {
-    fixed_cols_ = cols_ - 1;
-    current_col_ = fixed_cols_;
-    current_row_ = fixed_rows_;
-  }
-  current_col_ = std::min(current_col_, cols_ - 1);
+  if (cols_ <= fixed_cols_) fixed_cols_ = cols_ - 1;
 }
 
 void TTextGrid::SetCell(int32_t col, int32_t row, std::string_view text) {
@@ -44,11 +34,6 @@ const std::string& TTextGrid::Cell(int32_t col, int32_t row) const {
 std::string_view TTextGrid::Shown(int32_t col, int32_t row) const {
   if (col < 0 || row < 0 || col >= cols_ || row >= rows_) return {};
   return Cell(col, row);
-}
-
-void TTextGrid::SetCurrent(int32_t col, int32_t row) {
-  current_col_ = std::clamp(col, fixed_cols_, cols_ - 1);
-  current_row_ = std::clamp(row, fixed_rows_, rows_ - 1);
 }
 
 }  // namespace veltrano

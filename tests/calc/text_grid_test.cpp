@@ -30,32 +30,13 @@ TEST(TextGridTest, HeadingColumnGoesForGoodAtOneColumn) {
   TTextGrid grid;
   grid.SetRowCount(14);
   EXPECT_EQ(grid.FixedCols(), 1);
-  grid.SetCurrent(2, 5);
   grid.SetColCount(1);
   EXPECT_EQ(grid.FixedCols(), 0);
   EXPECT_EQ(grid.FixedRows(), 1);
-  EXPECT_EQ(grid.CurrentCol(), 0);
-  EXPECT_EQ(grid.CurrentRow(), 1);
   grid.SetColCount(9);
   EXPECT_EQ(grid.FixedCols(), 0);
   grid.SetColCount(0);  // counts as 1
   EXPECT_EQ(grid.ColCount(), 1);
-}
-
-TEST(TextGridTest, CurrentCellStaysInsideTheDataCells) {
-  TTextGrid grid;
-  grid.SetRowCount(14);
-  grid.SetColCount(9);
-  EXPECT_EQ(grid.CurrentCol(), 1);
-  EXPECT_EQ(grid.CurrentRow(), 1);
-  grid.SetCurrent(8, 13);
-  grid.SetColCount(5);
-  EXPECT_EQ(grid.CurrentCol(), 4);
-  grid.SetRowCount(3);
-  EXPECT_EQ(grid.CurrentRow(), 2);
-  grid.SetCurrent(0, 0);  // heading cells are never current
-  EXPECT_EQ(grid.CurrentCol(), 1);
-  EXPECT_EQ(grid.CurrentRow(), 1);
 }
 
 }  // namespace

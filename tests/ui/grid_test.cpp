@@ -108,6 +108,13 @@ class GridTest : public QObject {
     QCOMPARE(grid_->CurrentCol(), 2);
     QCOMPARE(grid_->CurrentRow(), 6);
     QCOMPARE(grid_->Selection(), QRect(2, 6, 1, 1));
+    // ... and to the last row when its row goes.
+    const int rows = grid_->RowCount();
+    grid_->SetRowCount(4);
+    QCOMPARE(grid_->CurrentRow(), 3);
+    QCOMPARE(grid_->Selection(), QRect(2, 3, 1, 1));
+    grid_->SetRowCount(rows);
+    QCOMPARE(grid_->CurrentRow(), 3);
     // A count below 1 counts as 1, and the heading column goes for good.
     grid_->SetColCount(0);
     QCOMPARE(grid_->ColCount(), 1);

@@ -488,13 +488,7 @@ TStringGrid::TStringGrid(QWidget* parent) : QTableView(parent) {
     corner_->setAccessibleName(Shown(0, 0));
   }
 
-  connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
-          [this](const QModelIndex& current) {
-            if (laying_out_ || !current.isValid()) return;
-            cells_.SetCurrent(current.column() + cells_.FixedCols(),
-                              current.row() + cells_.FixedRows());
-          });
-  SelectRect(QRect(CurrentCol(), CurrentRow(), 1, 1));
+  SelectRect(QRect(FixedCols(), FixedRows(), 1, 1), {FixedCols(), FixedRows()});
   // An interface Qt made for the view while it was being built is dropped,
   // so the next query goes through the factory.
   if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(this);
@@ -507,8 +501,18 @@ QModelIndex TStringGrid::IndexOf(int32_t col, int32_t row) const {
   return model_->index(row - FixedRows(), col - FixedCols());
 }
 
-void TStringGrid::SelectRect(const QRect& rect) {
-  const QModelIndex current = IndexOf(CurrentCol(), CurrentRow());
+int32_t TStringGrid::CurrentCol() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.column() + FixedCols() : FixedCols();
+}
+
+int32_t TStringGrid::CurrentRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() + FixedRows() : FixedRows();
+}
+
+void TStringGrid::SelectRect(const QRect& rect, QPoint current_cell) {
+  const QModelIndex current = IndexOf(current_cell.x(), current_cell.y());
   const QModelIndex first = IndexOf(rect.left(), rect.top());
   const QModelIndex last = IndexOf(rect.right(), rect.bottom());
   selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
@@ -522,21 +526,28 @@ void TStringGrid::SelectRect(const QRect& rect) {
 template <typename Change>
 void TStringGrid::ChangeCounts(Change&& change) {
   const int32_t old_fixed_cols = FixedCols();
+  const int32_t old_fixed_rows = FixedRows();
   const QRect old_selection = Selection();
-  laying_out_ = true;
+  // The model's reset below forgets the current cell; it is carried over here.
+  QPoint current(CurrentCol(), CurrentRow());
   model_->BeginLayout();
   change();
   model_->EndLayout();
-  laying_out_ = false;
   verticalHeader()->setVisible(FixedCols() > 0);
+  // The current cell moves back inside a smaller grid; when a heading column
+  // or row goes, it starts again at the first data cell.
+  if (FixedCols() != old_fixed_cols || FixedRows() != old_fixed_rows) {
+    current = QPoint(FixedCols(), FixedRows());
+  }
+  current = QPoint(std::min(current.x(), ColCount() - 1), std::min(current.y(), RowCount() - 1));
   const QRect bounds(FixedCols(), FixedRows(), ColCount() - FixedCols(), RowCount() - FixedRows());
   // The selection stays where it still fits and the heading column has not
   // gone; otherwise it shrinks to the current cell.
   if (FixedCols() == old_fixed_cols && bounds.contains(old_selection) &&
-      old_selection.contains(CurrentCol(), CurrentRow())) {
-    SelectRect(old_selection);
+      old_selection.contains(current)) {
+    SelectRect(old_selection, current);
   } else {
-    SelectRect(QRect(CurrentCol(), CurrentRow(), 1, 1));
+    SelectRect(QRect(current, QSize(1, 1)), current);
   }
   if (corner_ != nullptr) corner_->update();
 }

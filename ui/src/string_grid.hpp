@@ -1,7 +1,8 @@
 // The string grid `sg`: the divisor table on screen.
 //
-// Texts, counts, the heading column and the current cell are kept by
-// veltrano::TTextGrid; this class shows them with Qt's model/view classes.
+// Texts, counts and the heading column are kept by veltrano::TTextGrid; this
+// class shows them with Qt's model/view classes, whose selection model keeps
+// the current cell.
 // Row 0 is drawn by the horizontal header and so stays at the top when the
 // grid scrolls; column 0, while it is a heading column, is drawn by the
 // vertical header and stays at the left; cell (0, 0) then sits in the corner.
@@ -105,8 +106,9 @@ class TStringGrid : public QTableView {
   // The text shown: the stored text inside the counts, "" outside.
   QString Shown(int32_t col, int32_t row) const;
 
-  int32_t CurrentCol() const { return cells_.CurrentCol(); }
-  int32_t CurrentRow() const { return cells_.CurrentRow(); }
+  // The current cell in grid coordinates; Qt's selection model keeps it.
+  int32_t CurrentCol() const;
+  int32_t CurrentRow() const;
   // The selected data cells as a rectangle of grid coordinates.
   QRect Selection() const;
   // The selected data cells as tab-separated text, one line a row.
@@ -129,7 +131,7 @@ class TStringGrid : public QTableView {
   QModelIndex IndexOf(int32_t col, int32_t row) const;
   template <typename Change>
   void ChangeCounts(Change&& change);
-  void SelectRect(const QRect& rect);
+  void SelectRect(const QRect& rect, QPoint current);
   // Tells assistive technology about the cell of model index `index`.
   void NotifyAccessible(const QModelIndex& index, QAccessible::Event type);
   void NotifyCurrentFocus();
@@ -137,7 +139,6 @@ class TStringGrid : public QTableView {
   TTextGrid cells_;
   TGridModel* model_;
   QAbstractButton* corner_ = nullptr;
-  bool laying_out_ = false;
 };
 
 }  // namespace veltrano::ui

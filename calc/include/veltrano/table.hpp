@@ -29,14 +29,9 @@ class TTable {
 //
 // A column count of 1 or less drops the heading column for good: from then
 // on column 0 is an ordinary data column in every later layout too.
-//
-// The grid also keeps its current cell, which never stands on a heading cell
-// while there are data cells, and moves back inside the grid when a count
-// shrinks.
 class TTextGrid : public TTable {
  public:
-  // The grid as designed: 5 rows and 3 columns, one heading row and column,
-  // the current cell at (1, 1).
+  // The grid as designed: 5 rows and 3 columns, one heading row and column.
   TTextGrid();
 
   void SetRowCount(int32_t rows) override;
@@ -55,19 +50,12 @@ class TTextGrid : public TTable {
   // The text the grid shows: the stored text inside the counts, "" outside.
   std::string_view Shown(int32_t col, int32_t row) const;
 
-  int32_t CurrentCol() const { return current_col_; }
-  int32_t CurrentRow() const { return current_row_; }
-  // Moves the current cell, kept within the data cells.
-  void SetCurrent(int32_t col, int32_t row);
-
  private:
   std::map<std::pair<int32_t, int32_t>, std::string> cells_;
   int32_t rows_ = 5;
   int32_t cols_ = 3;
   int32_t fixed_rows_ = 1;
   int32_t fixed_cols_ = 1;
-  int32_t current_col_ = 1;
-  int32_t current_row_ = 1;
   int32_t outer_width_ = 0;
 };
 
