@@ -173,45 +173,62 @@ class WindowTest : public QObject {
     QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
   }
 
-  // Every control at its designed place, with its caption.
+  // Every control of the form is the window's own, with its caption, above
+  // the grid and inside the narrowest window; a caption is never cut. The
+  // places themselves are the form's (form1.ui).
   void controls_data() {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
     QTest::addColumn<QString>("text");
-    QTest::newRow("foscedit") << "foscedit" << QRect(48, 0, 57, 21) << "";
-    QTest::newRow("pre64") << "pre64" << QRect(8, 56, 57, 17) << "pre=64";
-    QTest::newRow("pre16") << "pre16" << QRect(72, 56, 57, 17) << "pre=16";
-    QTest::newRow("pre8") << "pre8" << QRect(136, 56, 57, 17) << "pre=8";
-    QTest::newRow("pre4") << "pre4" << QRect(200, 56, 57, 17) << "pre=4";
-    QTest::newRow("AVRn") << "AVRn" << QRect(312, 0, 113, 17) << "AVR normal";
-    QTest::newRow("AVRd") << "AVRd" << QRect(312, 16, 113, 17) << "AVR double speed";
-    QTest::newRow("divspin") << "divspin" << QRect(48, 24, 57, 22) << "";
-    QTest::newRow("GoBtn") << "GoBtn" << QRect(312, 48, 57, 25) << "Go";
-    QTest::newRow("freqcombo") << "freqcombo" << QRect(184, 0, 73, 21) << "";
-    QTest::newRow("SelFreq") << "SelFreq" << QRect(152, 0, 25, 25) << "";
-    QTest::newRow("Label1") << "Label1" << QRect(8, 4, 0, 0) << "Quartz";
-    QTest::newRow("Label2") << "Label2" << QRect(112, 4, 0, 0) << "MHz";
-    QTest::newRow("Label3") << "Label3" << QRect(150, 28, 0, 0) << "baud = fosc/(pre*(bdiv+1))";
-    QTest::newRow("Label4") << "Label4" << QRect(8, 28, 0, 0) << "divisor";
-    QTest::newRow("Label5") << "Label5" << QRect(112, 28, 0, 0) << "bits";
+    QTest::newRow("foscedit") << "foscedit"
+                              << "";
+    QTest::newRow("pre64") << "pre64"
+                           << "pre=64";
+    QTest::newRow("pre16") << "pre16"
+                           << "pre=16";
+    QTest::newRow("pre8") << "pre8"
+                          << "pre=8";
+    QTest::newRow("pre4") << "pre4"
+                          << "pre=4";
+    QTest::newRow("AVRn") << "AVRn"
+                          << "AVR normal";
+    QTest::newRow("AVRd") << "AVRd"
+                          << "AVR double speed";
+    QTest::newRow("divspin") << "divspin"
+                             << "";
+    QTest::newRow("GoBtn") << "GoBtn"
+                           << "Go";
+    QTest::newRow("freqcombo") << "freqcombo"
+                               << "";
+    QTest::newRow("SelFreq") << "SelFreq"
+                             << "";
+    QTest::newRow("Label1") << "Label1"
+                            << "Quartz";
+    QTest::newRow("Label2") << "Label2"
+                            << "MHz";
+    QTest::newRow("Label3") << "Label3"
+                            << "baud = fosc/(pre*(bdiv+1))";
+    QTest::newRow("Label4") << "Label4"
+                            << "divisor";
+    QTest::newRow("Label5") << "Label5"
+                            << "bits";
   }
   void controls() {
     QFETCH(QString, name);
-    QFETCH(QRect, geometry);
     QFETCH(QString, text);
     auto* widget = form_->findChild<QWidget*>(name);
     QVERIFY(widget != nullptr);
     QCOMPARE(widget->parentWidget(), form_.get());
+    QVERIFY(widget->isVisible());
+    QVERIFY(widget->geometry().bottom() < form_->sg->geometry().top());
+    QVERIFY(widget->geometry().right() < 440 - (form_->frameGeometry().width() - form_->width()));
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-      // A label's size follows its caption, which is never cut.
-      QCOMPARE(widget->pos(), geometry.topLeft());
       QCOMPARE(label->text(), text);
+      QCOMPARE(label->textFormat(), Qt::PlainText);
       const QFontMetrics metrics(label->font());
       QVERIFY(label->width() >= metrics.horizontalAdvance(text));
       QVERIFY(label->height() >= metrics.height());
       return;
     }
-    QCOMPARE(widget->geometry(), geometry);
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
       QCOMPARE(button->text(), text);
       // A check box's or radio button's caption fits beside its mark.

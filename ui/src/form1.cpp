@@ -14,6 +14,7 @@
 #include "app_icon.hpp"
 #include "failure_display.hpp"
 #include "task_bar.hpp"
+#include "ui_form1.h"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
@@ -37,26 +38,12 @@ QFont FormulaFont() {
   return font;
 }
 
-const char* const kPresetFrequencies[] = {"1.0",     "1.8432", "2.0",    "3.6864", "4.0",
-                                          "6.0",     "7.3728", "8.0",    "10.0",   "11.0592",
-                                          "14.7456", "16.0",   "18.432", "20.0"};
+// Where the window first stands on the screen, before a window manager
+// places it.
+constexpr QPoint kDesignedPlace{236, 144};
 
-QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
-  auto* label = new QLabel(text, parent);
-  label->setObjectName(QLatin1String(name));
-  label->setTextFormat(Qt::PlainText);
-  label->move(left, top);
-  label->adjustSize();  // the size follows the caption
-  return label;
-}
-
-template <typename Button>
-Button* MakeButton(QWidget* parent, const char* name, const QString& text, QRect geometry) {
-  auto* button = new Button(text, parent);
-  button->setObjectName(QLatin1String(name));
-  button->setGeometry(geometry);
-  return button;
-}
+// The entries of the preset list are 13 pixels high, like the window's text.
+constexpr int kPresetItemHeight = 13;
 
 }  // namespace
 
@@ -116,9 +103,8 @@ void TForm1::Enter(std::string_view handler) {
 
 // ---- Construction ----
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form1>()) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowTitle(QStringLiteral("Veltrano V1.0"));
   // The task bar names the program by its application title; the caption
   // bar alone shows the caption.
   NameTaskBarEntry(this, QCoreApplication::applicationName());
@@ -129,12 +115,11 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  // The designed place and outer size; FormCreate sets the width to 440.
-  move(236, 144);
-  resize(444, 509);
-
   number_format_ = LocaleNumberFormat();
+  // The form gives the outer size (FormCreate sets the width to 440); the
+  // place is set here, where the window manager may still change it.
   CreateControls();
+  move(kDesignedPlace);
   ConnectHandlers();
   EnterHandler([this] { FormCreate(this); });
 }
@@ -142,90 +127,39 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
 TForm1::~TForm1() = default;
 
 void TForm1::CreateControls() {
-  Label1 = MakeLabel(this, "Label1", QStringLiteral("Quartz"), 8, 4);
-  Label2 = MakeLabel(this, "Label2", QStringLiteral("MHz"), 112, 4);
-  Label3 = new QLabel(QStringLiteral("baud = fosc/(pre*(bdiv+1))"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label3->setTextFormat(Qt::PlainText);
+  // The places, captions, designed states, accessible names and tab order
+  // come from the form.
+  ui_->setupUi(this);
+  Label1 = ui_->Label1;
+  Label2 = ui_->Label2;
+  Label3 = ui_->Label3;
+  Label4 = ui_->Label4;
+  Label5 = ui_->Label5;
+  foscedit = ui_->foscedit;
+  sg = ui_->sg;
+  pre64 = ui_->pre64;
+  pre16 = ui_->pre16;
+  pre8 = ui_->pre8;
+  pre4 = ui_->pre4;
+  AVRn = ui_->AVRn;
+  AVRd = ui_->AVRd;
+  StatusBar1 = ui_->StatusBar1;
+  divspin = ui_->divspin;
+  GoBtn = ui_->GoBtn;
+  freqcombo = ui_->freqcombo;
+  SelFreq = ui_->SelFreq;
+
+  // Each label's size follows its caption in the window's fonts.
   Label3->setFont(FormulaFont());
-  Label3->move(150, 28);
-  Label3->adjustSize();
-  Label4 = MakeLabel(this, "Label4", QStringLiteral("divisor"), 8, 28);
-  Label5 = MakeLabel(this, "Label5", QStringLiteral("bits"), 112, 28);
+  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->adjustSize();
 
-  foscedit = new QLineEdit(QStringLiteral("1.8432"), this);
-  foscedit->setObjectName(QStringLiteral("foscedit"));
-  foscedit->setGeometry(48, 0, 57, 21);
-  foscedit->setAccessibleName(QStringLiteral("Quartz frequency in MHz"));
-  Label1->setBuddy(foscedit);
-
-  sg = new TStringGrid(this);
-  sg->setObjectName(QStringLiteral("sg"));
-  sg->setGeometry(0, 80, 425, 377);
-  sg->setAccessibleName(QStringLiteral("Divisor table"));
-
-  // Initial states by Qt's own setters, which run no handler.
-  pre64 = MakeButton<TCheckBox>(this, "pre64", QStringLiteral("pre=64"), {8, 56, 57, 17});
-  pre16 = MakeButton<TCheckBox>(this, "pre16", QStringLiteral("pre=16"), {72, 56, 57, 17});
-  pre16->setChecked(true);
-  pre8 = MakeButton<TCheckBox>(this, "pre8", QStringLiteral("pre=8"), {136, 56, 57, 17});
-  pre4 = MakeButton<TCheckBox>(this, "pre4", QStringLiteral("pre=4"), {200, 56, 57, 17});
-
-  // The AVR mode pair is the group of TRadioButtons of the window; only the
-  // checked one is a tab stop.
-  AVRn = MakeButton<TRadioButton>(this, "AVRn", QStringLiteral("AVR normal"), {312, 0, 113, 17});
-  AVRn->setChecked(true);
-  AVRd = MakeButton<TRadioButton>(this, "AVRd", QStringLiteral("AVR double speed"),
-                                  {312, 16, 113, 17});
-
-  StatusBar1 = new QStatusBar(this);
-  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
-  StatusBar1->setSizeGripEnabled(true);
-  StatusBar1->setFocusPolicy(Qt::NoFocus);
-
-  divspin = new TSpinEdit(this);
-  divspin->setObjectName(QStringLiteral("divspin"));
-  divspin->setGeometry(48, 24, 57, 22);
   divspin->SetRange(TDivisorMask::kMinBits, TDivisorMask::kMaxBits);
   divspin->SetIncrement(1);
   divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
-  // The designed text, so that FormCreate's SetValue(12) finds it and
-  // divspinChange does not run at start.
-  divspin->setText(QString::number(TDivisorMask::kDefaultBits));
-  divspin->setAccessibleName(QStringLiteral("Divisor width in bits"));
-  Label4->setBuddy(divspin);
-
-  GoBtn = MakeButton<QPushButton>(this, "GoBtn", QStringLiteral("Go"), {312, 48, 57, 25});
-  // Not the window's default button: Enter presses it only while it has the focus.
-  GoBtn->setAutoDefault(true);
-  GoBtn->setDefault(false);
-
-  // Editable; completes typed text inline; typing adds no entry to the list.
-  freqcombo = new TComboBox(this);
-  freqcombo->setObjectName(QStringLiteral("freqcombo"));
-  freqcombo->setGeometry(184, 0, 73, 21);
-  for (const char* text : kPresetFrequencies) freqcombo->addItem(QLatin1String(text));
-  freqcombo->setCurrentIndex(1);
-  freqcombo->setMaxVisibleItems(8);
-  freqcombo->SetItemHeight(13);
-  // Qt names an editable box by its text; the description says what it holds.
-  freqcombo->setAccessibleName(QStringLiteral("Preset quartz frequencies in MHz"));
-  freqcombo->setAccessibleDescription(QStringLiteral("Preset quartz frequencies in MHz"));
+  freqcombo->SetItemHeight(kPresetItemHeight);
+  // Qt names an editable box by its text; its field gets a name of its own.
   freqcombo->lineEdit()->setAccessibleName(QStringLiteral("Preset quartz frequency in MHz"));
-
-  SelFreq = new QPushButton(this);
-  SelFreq->setObjectName(QStringLiteral("SelFreq"));
-  SelFreq->setGeometry(152, 0, 25, 25);
   SelFreq->setIcon(QIcon(QPixmap::fromImage(ArrowGlyphImage())));
-  SelFreq->setIconSize(QSize(20, 20));
-  SelFreq->setAutoDefault(true);
-  SelFreq->setDefault(false);
-  SelFreq->setAccessibleName(QStringLiteral("Copy preset frequency to quartz frequency"));
-
-  for (QLabel* label : {Label1, Label2, Label3, Label4, Label5}) label->setFocusPolicy(Qt::NoFocus);
-  QWidget* const order[] = {foscedit, sg,   pre64,   pre16, pre8,      pre4,
-                            AVRn,     AVRd, divspin, GoBtn, freqcombo, SelFreq};
-  for (std::size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
 
   AlignControls();
   // The focus starts in the frequency field, its whole text selected.

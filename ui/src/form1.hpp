@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string_view>
 
 #include "string_grid.hpp"
@@ -22,6 +23,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStatusBar;
+
+namespace Ui {
+class Form1;
+}  // namespace Ui
 
 namespace veltrano {
 class TCheckBox;
@@ -100,7 +105,7 @@ class TForm1 : public QWidget, public TTable {
   void failureShown(const QString& text);
 
  public:
-  // The controls, in creation order.
+  // The controls, in creation order; the form (form1.ui) makes them.
   QLabel* Label1;
   QLabel* Label2;
   QLabel* Label3;
@@ -159,6 +164,7 @@ class TForm1 : public QWidget, public TTable {
   void FollowFrame();
   QSize FrameSize() const;
 
+  std::unique_ptr<Ui::Form1> ui_;
   int running_handlers_ = 0;
   std::exception_ptr untaken_failure_;
   TNumberFormat number_format_;
