@@ -8,6 +8,8 @@
 #include <QToolButton>
 #include <QtTest>
 #include <climits>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +123,8 @@ class SpinEditTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void readSpinInteger_data();
+  void readSpinInteger();
   void pastedTextIsReadAsValue_data();
   void pastedTextIsReadAsValue();
   void typing_data();
@@ -142,54 +146,76 @@ class SpinEditTest : public QObject {
   void accessibility();
 };
 
+// The text-reading rule itself, straight from a table: no window needed.
+void SpinEditTest::readSpinInteger_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<bool>("readable");
+  QTest::addColumn<int>("value");
+  QTest::newRow("plain") << "13" << true << 13;
+  QTest::newRow("leading zeros") << "0009" << true << 9;
+  QTest::newRow("leading blanks") << "   12" << true << 12;
+  QTest::newRow("plus sign") << "+12" << true << 12;
+  QTest::newRow("blanks and plus") << "  +12" << true << 12;
+  QTest::newRow("minus") << "-12" << true << -12;
+  QTest::newRow("minus zero") << "-0" << true << 0;
+  QTest::newRow("trailing blank") << "12 " << false << 0;
+  QTest::newRow("inner blank") << "1 2" << false << 0;
+  QTest::newRow("blank after sign") << "+ 12" << false << 0;
+  QTest::newRow("tab before") << "\t12" << false << 0;
+  QTest::newRow("two signs") << "+-1" << false << 0;
+  QTest::newRow("empty") << "" << false << 0;
+  QTest::newRow("lone minus") << "-" << false << 0;
+  QTest::newRow("lone plus") << "+" << false << 0;
+  QTest::newRow("lone comma") << "," << false << 0;
+  QTest::newRow("decimal fraction") << "12.0" << false << 0;
+  QTest::newRow("letters") << "abc" << false << 0;
+  QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0661\u0662") << false << 0;
+  QTest::newRow("fullwidth digits") << QString::fromUtf8("\uFF11\uFF12") << false << 0;
+  QTest::newRow("dollar hex") << "$1F" << true << 31;
+  QTest::newRow("dollar hex lower") << "$1f" << true << 31;
+  QTest::newRow("x hex") << "x10" << true << 16;
+  QTest::newRow("X hex") << "X10" << true << 16;
+  QTest::newRow("0x hex") << "0xA" << true << 10;
+  QTest::newRow("0X hex") << "0XaB" << true << 171;
+  QTest::newRow("hex leading zeros") << "$000000010" << true << 16;
+  QTest::newRow("hex max positive") << "0x7FFFFFFF" << true << INT_MAX;
+  QTest::newRow("hex all ones") << "$FFFFFFFF" << true << -1;
+  QTest::newRow("hex top bit") << "$80000000" << true << INT_MIN;
+  QTest::newRow("minus hex") << "-$1" << true << -1;
+  QTest::newRow("minus hex all ones") << "-$FFFFFFFF" << true << 1;
+  QTest::newRow("minus hex top bit") << "-$80000000" << true << INT_MIN;
+  QTest::newRow("blanks minus hex") << "  -x10" << true << -16;
+  QTest::newRow("hex too wide") << "$100000000" << false << 0;
+  QTest::newRow("dollar alone") << "$" << false << 0;
+  QTest::newRow("0x alone") << "0x" << false << 0;
+  QTest::newRow("hex bad digit") << "$1G" << false << 0;
+  QTest::newRow("hex sign inside") << "0x-1" << false << 0;
+  QTest::newRow("hex blank inside") << "$ 1" << false << 0;
+  QTest::newRow("int max") << "2147483647" << true << INT_MAX;
+  QTest::newRow("above int max") << "2147483648" << false << 0;
+  QTest::newRow("int min") << "-2147483648" << true << INT_MIN;
+  QTest::newRow("below int min") << "-2147483649" << false << 0;
+  QTest::newRow("twenty digits") << "99999999999999999999" << false << 0;
+  QTest::newRow("huge paste") << QString(100000, u'9') << false << 0;
+}
+
+void SpinEditTest::readSpinInteger() {
+  QFETCH(QString, text);
+  QFETCH(bool, readable);
+  QFETCH(int, value);
+  const std::optional<std::int32_t> read = veltrano::ReadSpinInteger(text);
+  QCOMPARE(read.has_value(), readable);
+  if (readable) QCOMPARE(*read, value);
+}
+
+// Pasted text of any form stands as it is and is read by that rule; text
+// that reads as nothing reads as the minimum.
 void SpinEditTest::pastedTextIsReadAsValue_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<int>("value");
   QTest::newRow("plain") << "13" << 13;
-  QTest::newRow("leading zeros") << "0009" << 9;
-  QTest::newRow("leading blanks") << "   12" << 12;
-  QTest::newRow("plus sign") << "+12" << 12;
-  QTest::newRow("blanks and plus") << "  +12" << 12;
-  QTest::newRow("minus") << "-12" << -12;
-  QTest::newRow("minus zero") << "-0" << 0;
-  QTest::newRow("trailing blank") << "12 " << 8;
-  QTest::newRow("inner blank") << "1 2" << 8;
-  QTest::newRow("blank after sign") << "+ 12" << 8;
-  QTest::newRow("tab before") << "\t12" << 8;
-  QTest::newRow("two signs") << "+-1" << 8;
-  QTest::newRow("empty") << "" << 8;
-  QTest::newRow("lone minus") << "-" << 8;
-  QTest::newRow("lone plus") << "+" << 8;
-  QTest::newRow("lone comma") << "," << 8;
-  QTest::newRow("decimal fraction") << "12.0" << 8;
+  QTest::newRow("hex") << "$1F" << 31;
   QTest::newRow("letters") << "abc" << 8;
-  QTest::newRow("non-ASCII digits") << QString::fromUtf8("\u0661\u0662") << 8;
-  QTest::newRow("fullwidth digits") << QString::fromUtf8("\uFF11\uFF12") << 8;
-  QTest::newRow("dollar hex") << "$1F" << 31;
-  QTest::newRow("dollar hex lower") << "$1f" << 31;
-  QTest::newRow("x hex") << "x10" << 16;
-  QTest::newRow("X hex") << "X10" << 16;
-  QTest::newRow("0x hex") << "0xA" << 10;
-  QTest::newRow("0X hex") << "0XaB" << 171;
-  QTest::newRow("hex leading zeros") << "$000000010" << 16;
-  QTest::newRow("hex max positive") << "0x7FFFFFFF" << INT_MAX;
-  QTest::newRow("hex all ones") << "$FFFFFFFF" << -1;
-  QTest::newRow("hex top bit") << "$80000000" << INT_MIN;
-  QTest::newRow("minus hex") << "-$1" << -1;
-  QTest::newRow("minus hex all ones") << "-$FFFFFFFF" << 1;
-  QTest::newRow("minus hex top bit") << "-$80000000" << INT_MIN;
-  QTest::newRow("blanks minus hex") << "  -x10" << -16;
-  QTest::newRow("hex too wide") << "$100000000" << 8;
-  QTest::newRow("dollar alone") << "$" << 8;
-  QTest::newRow("0x alone") << "0x" << 8;
-  QTest::newRow("hex bad digit") << "$1G" << 8;
-  QTest::newRow("hex sign inside") << "0x-1" << 8;
-  QTest::newRow("hex blank inside") << "$ 1" << 8;
-  QTest::newRow("int max") << "2147483647" << INT_MAX;
-  QTest::newRow("above int max") << "2147483648" << 8;
-  QTest::newRow("int min") << "-2147483648" << INT_MIN;
-  QTest::newRow("below int min") << "-2147483649" << 8;
-  QTest::newRow("twenty digits") << "99999999999999999999" << 8;
   QTest::newRow("huge paste") << QString(100000, u'9') << 8;
 }
 

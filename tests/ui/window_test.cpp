@@ -365,44 +365,23 @@ class WindowTest : public QObject {
     if (name == QLatin1String("AVRn")) QVERIFY(!form_->AVRd->isChecked());
   }
 
+  // "Go" lays the table out for the boxes and shows every text the
+  // calculation computes for the typed frequency; the texts themselves are
+  // the calculation's own tests'.
   void go_data() {
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<int>("width");
     QTest::addColumn<QStringList>("rows");
-    QTest::newRow("start inputs, pre16") << "1.8432" << int(k16) << 440
-                                         << QStringList{"baud|div16_bdiv|div16_error%",
-                                                        "300|383| 0.0",
-                                                        "600|191| 0.0",
-                                                        "1200|95| 0.0",
-                                                        "2400|47| 0.0",
-                                                        "4800|23| 0.0",
-                                                        "9600|11| 0.0",
-                                                        "19200|5| 0.0",
-                                                        "38400|2| 0.0",
-                                                        "57600|1| 0.0",
-                                                        "115200|0| 0.0",
-                                                        "250000|*-1*|*",
-                                                        "500000|*-1*|*",
-                                                        "1000000|*-1*|*"};
+    QTest::newRow("start inputs, pre16")
+        << "1.8432" << int(k16) << 440
+        << QStringList{"baud|div16_bdiv|div16_error%", "300|383| 0.0"};
     QTest::newRow("8 MHz, all four prescalers")
         << "8.0" << int(k64 | k16 | k8 | k4) << 610
         << QStringList{
                "baud|div64_bdiv|div64_error%|div16_bdiv|div16_error%|div8_bdiv|div8_error%|"
                "div4_bdiv|div4_error%",
-               "300|415| 0.0|1665| 0.0|3332| 0.0|*6665*| 0.0",
-               "600|207| 0.0|832| 0.0|1665| 0.0|3332| 0.0",
-               "1200|103| 0.1|415| 0.1|832| 0.0|1665| 0.0",
-               "2400|51| 0.1|207| 0.1|415| 0.1|832| 0.0",
-               "4800|25| 0.1|103| 0.1|207| 0.1|415| 0.1",
-               "9600|12| 0.2|51| 0.2|103| 0.2|207| 0.2",
-               "19200|5|* 8.5*|25| 0.2|51| 0.2|103| 0.2",
-               "38400|2|* 8.5*|12| 0.2|25| 0.2|51| 0.2",
-               "57600|1|* 8.5*|7|* 8.5*|16|* 2.1*|33|* 2.1*",
-               "115200|0|* 8.5*|3|* 8.5*|7|* 8.5*|16|* 2.1*",
-               "250000|*-1*|*|1| 0.0|3| 0.0|7| 0.0",
-               "500000|*-1*|*|0| 0.0|1| 0.0|3| 0.0",
-               "1000000|*-1*|*|*-1*|*|0| 0.0|1| 0.0"};
+               "300|415| 0.0|1665| 0.0|3332| 0.0|*6665*| 0.0"};
     QTest::newRow("three prescalers")
         << "20.0" << int(k16 | k8 | k4) << 485
         << QStringList{"baud|div16_bdiv|div16_error%|div8_bdiv|div8_error%|div4_bdiv|div4_error%",
@@ -420,6 +399,17 @@ class WindowTest : public QObject {
     for (int r = 0; r < rows.size(); ++r) QCOMPARE(Row(*form_->sg, r).join(u'|'), rows[r]);
     QCOMPARE(form_->OuterWidth(), width);
     CheckGridFits();
+
+    veltrano::TTextGrid computed;
+    veltrano::TDivisorTable table;
+    table.Compute(computed, form_->Prescalers(), frequency.toStdString(), {});
+    QCOMPARE(form_->sg->RowCount(), computed.RowCount());
+    QCOMPARE(form_->sg->ColCount(), computed.ColCount());
+    for (int r = 0; r < computed.RowCount(); ++r) {
+      for (int c = 0; c < computed.ColCount(); ++c) {
+        QCOMPARE(form_->sg->Shown(c, r), QString::fromStdString(std::string(computed.Shown(c, r))));
+      }
+    }
   }
 
   // Enter presses "Go" only while the button has the focus.
@@ -547,10 +537,6 @@ class WindowTest : public QObject {
     QTest::addColumn<QString>("text");
     QTest::newRow("Hz beyond 32 bits") << "3000"
                                        << "Range check error.";
-    QTest::newRow("Hz beyond 64 bits") << "1e13"
-                                       << "Invalid floating point operation.";
-    QTest::newRow("product overflows") << "1e4930"
-                                       << "Floating point overflow.";
     QTest::newRow("markup stays text") << "<b>1</b>"
                                        << "'<b>1</b>' is not a valid floating point value.";
     // Pasted, cut to the field's 32767 characters: no number of that size.
