@@ -14,13 +14,13 @@
 #include <memory>
 #include <stdexcept>
 
-#include "application.hpp"
-#include "failure_display.hpp"
-#include "form1.hpp"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/ui/application.hpp"
+#include "veltrano/ui/failure_display.hpp"
+#include "veltrano/ui/form1.hpp"
 
 using veltrano::ui::TForm1;
 

@@ -13,9 +13,9 @@
 #include <functional>
 #include <string_view>
 
-#include "string_grid.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/table.hpp"
+#include "veltrano/ui/string_grid.hpp"
 
 class QLabel;
 class QLineEdit;
