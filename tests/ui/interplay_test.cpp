@@ -5,11 +5,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTestEventList>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
@@ -18,25 +16,16 @@
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/test/message_box.hpp"
 #include "veltrano/ui/application.hpp"
 #include "veltrano/ui/failure_display.hpp"
 #include "veltrano/ui/form1.hpp"
 
+using veltrano::test::CloseNextBox;
+using veltrano::test::TBoxSeen;
 using veltrano::ui::TForm1;
 
 namespace {
-
-// Closes the next modal box with its OK button once it is open, keeping its
-// text; `seen` counts the boxes.
-void CloseNextBox(int& seen, QString& text) {
-  QTimer::singleShot(0, qApp, [&seen, &text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    ++seen;
-    text = box->text();
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-}
 
 QString Mark(bool checked) {
   return checked ? QStringLiteral("X") : QStringLiteral("-");
@@ -449,12 +438,11 @@ class InterplayTest : public QObject {
     QCOMPARE(form_->foscedit->text(), typed);
     QCOMPARE(veltrano::ui::ShownFailures().count, failures);
 
-    int boxes = 0;
-    QString text;
-    CloseNextBox(boxes, text);
+    TBoxSeen box;
+    CloseNextBox(box);
     QTest::mouseClick(form_->GoBtn, Qt::LeftButton);
-    QCOMPARE(boxes, 1);
-    QCOMPARE(text, message);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message);
     QCOMPARE(trace_, (QStringList{"SelFreqClick", "GoBtnClick"}));
   }
 
@@ -491,14 +479,13 @@ class InterplayTest : public QObject {
       if (name == failing) throw std::runtime_error("Injected failure");
     };
     const int failures = veltrano::ui::ShownFailures().count;
-    int boxes = 0;
-    QString text;
-    CloseNextBox(boxes, text);
+    TBoxSeen box;
+    CloseNextBox(box);
     Do(failing == QLatin1String("pre64Click") ? QStringLiteral("click AVRn")
                                               : QStringLiteral("click AVRd"));
-    QCOMPARE(boxes, 1);
+    QVERIFY(box.seen);
     QCOMPARE(veltrano::ui::ShownFailures().count, failures + 1);
-    QCOMPARE(text, QStringLiteral("Injected failure."));
+    QCOMPARE(box.text, QStringLiteral("Injected failure."));
     QCOMPARE(trace_.size(), 2);
     QCOMPARE(trace_.last(), failing);
     QCOMPARE(States(), states);
