@@ -17,15 +17,15 @@ ensure_packages() {
     "${missing[@]}"
 }
 
-# What building the project needs; rsvg-convert renders the icons.
-BUILD_PACKAGES=(cmake ninja-build g++ libgtest-dev libbenchmark-dev qt6-base-dev libgl-dev libxcb1-dev
-  librsvg2-bin)
+# What building the programs needs; rsvg-convert renders the icons (the
+# configuration looks for it even when only the window is built).
+BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev librsvg2-bin)
 # What the window needs at run time: its fonts (Nimbus Sans Narrow, Liberation Serif).
 RUN_PACKAGES=(fonts-urw-base35 fonts-liberation2)
-# What the tests need besides: localedef and the locale sources it compiles;
-# an X server, a window manager and the tools that read the window back;
-# Debian's validators of the install and the package (desktop entry, metainfo,
-# manual pages, lintian) and what cpack needs to make the package
-# (dpkg-shlibdeps, file).
-TEST_PACKAGES=(locales xvfb openbox xdotool x11-utils wmctrl
+# What the tests and the benchmarks need besides: GoogleTest and Google
+# Benchmark; localedef and the locale sources it compiles; an X server, a
+# window manager and the tools that read the window back; Debian's validators
+# of the install and the package (desktop entry, metainfo, manual pages,
+# lintian) and what cpack needs to make the package (dpkg-shlibdeps, file).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales xvfb openbox xdotool x11-utils wmctrl
   desktop-file-utils appstream man-db lintian dpkg-dev file)

@@ -117,6 +117,19 @@ QPoint Centre(QWidget* w) {
   return w->rect().center();
 }
 
+// Waits until a button with the auto-repeat timing of `like`, held down from
+// now on, has repeated `repeats` times: the time in which `like` would have
+// stepped as often, on a slow machine as on a fast one.
+bool WaitForRepeats(const QToolButton* like, int repeats) {
+  QToolButton clock;
+  clock.setAutoRepeat(true);
+  clock.setAutoRepeatDelay(like->autoRepeatDelay());
+  clock.setAutoRepeatInterval(like->autoRepeatInterval());
+  QSignalSpy clicks(&clock, &QAbstractButton::clicked);
+  clock.setDown(true);
+  return QTest::qWaitFor([&clicks, repeats] { return clicks.size() >= repeats; }, 10000);
+}
+
 }  // namespace
 
 class SpinEditTest : public QObject {
@@ -444,7 +457,7 @@ void SpinEditTest::autoRepeat() {
   // Off the button the repeat pauses.
   QTest::mouseMove(up, QPoint(-30, -30));
   const auto paused_at = steps();
-  QTest::qWait(700);
+  QVERIFY(WaitForRepeats(up, 4));
   QCOMPARE(steps(), paused_at);
 
   // Back over it, it resumes; the release over it steps once more.
@@ -453,7 +466,7 @@ void SpinEditTest::autoRepeat() {
   const auto before_release = steps();
   QTest::mouseRelease(up, Qt::LeftButton, {}, Centre(up));
   QCOMPARE(steps(), before_release + 1);
-  QTest::qWait(300);
+  QVERIFY(WaitForRepeats(up, 2));
   QCOMPARE(steps(), before_release + 1);
 
   // Every step went up by one.

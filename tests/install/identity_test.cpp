@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "app_icon.hpp"
-#include "application.hpp"
+#include "veltrano/ui/app_icon.hpp"
+#include "veltrano/ui/application.hpp"
 #include "veltrano/version.hpp"
 
 namespace {

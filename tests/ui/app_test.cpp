@@ -1,8 +1,8 @@
 // The application title and the pictures drawn in code.
 #include <QTest>
 
-#include "app_icon.hpp"
-#include "app_title.hpp"
+#include "veltrano/ui/app_icon.hpp"
+#include "veltrano/ui/app_title.hpp"
 
 class AppTest : public QObject {
   Q_OBJECT

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-#include "string_grid.hpp"
+#include "veltrano/ui/string_grid.hpp"
 
 using veltrano::ui::TStringGrid;
 

@@ -5,39 +5,28 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTestEventList>
-#include <QTimer>
 #include <QToolButton>
 #include <memory>
 #include <stdexcept>
 
-#include "application.hpp"
-#include "failure_display.hpp"
-#include "form1.hpp"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/test/message_box.hpp"
+#include "veltrano/ui/application.hpp"
+#include "veltrano/ui/failure_display.hpp"
+#include "veltrano/ui/form1.hpp"
 
+using veltrano::test::CloseNextBox;
+using veltrano::test::TBoxSeen;
 using veltrano::ui::TForm1;
 
 namespace {
-
-// Closes the next modal box with its OK button once it is open, keeping its
-// text; `seen` counts the boxes.
-void CloseNextBox(int& seen, QString& text) {
-  QTimer::singleShot(0, qApp, [&seen, &text] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    ++seen;
-    text = box->text();
-    QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-  });
-}
 
 QString Mark(bool checked) {
   return checked ? QStringLiteral("X") : QStringLiteral("-");
@@ -450,17 +439,16 @@ class InterplayTest : public QObject {
     QTest::keyClick(edit, Qt::Key_Delete);
     TypeInto(edit, typed);
     QCOMPARE(form_->freqcombo->Text(), typed);
-    const int failures = failures_->count();
+    const qsizetype failures = failures_->count();
     QTest::mouseClick(form_->SelFreq, Qt::LeftButton);
     QCOMPARE(form_->foscedit->text(), typed);
     QCOMPARE(failures_->count(), failures);
 
-    int boxes = 0;
-    QString text;
-    CloseNextBox(boxes, text);
+    TBoxSeen box;
+    CloseNextBox(box);
     QTest::mouseClick(form_->GoBtn, Qt::LeftButton);
-    QCOMPARE(boxes, 1);
-    QCOMPARE(text, message);
+    QVERIFY(box.seen);
+    QCOMPARE(box.text, message);
     QCOMPARE(trace_, (QStringList{"SelFreqClick", "GoBtnClick"}));
   }
 
@@ -496,15 +484,14 @@ class InterplayTest : public QObject {
       trace_ << name;
       if (name == failing) throw std::runtime_error("Injected failure");
     };
-    const int failures = failures_->count();
-    int boxes = 0;
-    QString text;
-    CloseNextBox(boxes, text);
+    const qsizetype failures = failures_->count();
+    TBoxSeen box;
+    CloseNextBox(box);
     Do(failing == QLatin1String("pre64Click") ? QStringLiteral("click AVRn")
                                               : QStringLiteral("click AVRd"));
-    QCOMPARE(boxes, 1);
+    QVERIFY(box.seen);
     QCOMPARE(failures_->count(), failures + 1);
-    QCOMPARE(text, QStringLiteral("Injected failure."));
+    QCOMPARE(box.text, QStringLiteral("Injected failure."));
     QCOMPARE(trace_.size(), 2);
     QCOMPARE(trace_.last(), failing);
     QCOMPARE(States(), states);

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "form1.hpp"
+#include "veltrano/ui/form1.hpp"
 #include "veltrano/controls/spin_edit.hpp"
 
 using veltrano::ui::TForm1;

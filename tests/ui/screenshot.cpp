@@ -7,9 +7,9 @@
 #include <QScreen>
 #include <QTest>
 
-#include "application.hpp"
-#include "form1.hpp"
 #include "veltrano/controls/check_box.hpp"
+#include "veltrano/ui/application.hpp"
+#include "veltrano/ui/form1.hpp"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -21,52 +21,22 @@
 
 #include <malloc.h>
 
-#include "application.hpp"
-#include "failure_display.hpp"
-#include "form1.hpp"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/test/message_box.hpp"
+#include "veltrano/ui/application.hpp"
+#include "veltrano/ui/failure_display.hpp"
+#include "veltrano/ui/form1.hpp"
 
+using veltrano::test::CloseNextBox;
+using veltrano::test::TBoxSeen;
 using veltrano::ui::TForm1;
 
 namespace {
 
 enum Box { k64 = 1, k16 = 2, k8 = 4, k4 = 8 };
-
-// What the failure box looked like when it opened.
-struct TBoxSeen {
-  bool seen = false;
-  QString caption;
-  QString text;
-  QMessageBox::Icon icon = QMessageBox::NoIcon;
-  Qt::TextFormat format = Qt::AutoText;
-  Qt::WindowModality modality = Qt::NonModal;
-  QStringList buttons;
-};
-
-// Looks at the next modal box once it is open and closes it with its OK
-// button, as the user would.
-void CloseNextBox(TBoxSeen& seen) {
-  QTimer::singleShot(0, qApp, [&seen] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    seen.seen = true;
-    seen.caption = box->windowTitle();
-    seen.text = box->text();
-    seen.icon = box->icon();
-    seen.format = box->textFormat();
-    seen.modality = box->windowModality();
-    for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove(u'&');
-    QAbstractButton* ok = box->button(QMessageBox::Ok);
-    if (ok != nullptr) {
-      QTest::mouseClick(ok, Qt::LeftButton);
-    } else {
-      box->reject();
-    }
-  });
-}
 
 QStringList Row(const veltrano::ui::TStringGrid& grid, int row) {
   QStringList cells;

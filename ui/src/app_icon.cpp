@@ -1,4 +1,4 @@
-#include "app_icon.hpp"
+#include "veltrano/ui/app_icon.hpp"
 
 #include <QPainter>
 #include <QPixmap>

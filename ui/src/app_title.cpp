@@ -1,4 +1,4 @@
-#include "app_title.hpp"
+#include "veltrano/ui/app_title.hpp"
 
 #include <algorithm>
 

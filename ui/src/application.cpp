@@ -1,10 +1,10 @@
-#include "application.hpp"
+#include "veltrano/ui/application.hpp"
 
 #include <QApplication>
 #include <QStyleFactory>
 
-#include "app_icon.hpp"
-#include "app_title.hpp"
+#include "veltrano/ui/app_icon.hpp"
+#include "veltrano/ui/app_title.hpp"
 #include "veltrano/version.hpp"
 
 namespace veltrano::ui {

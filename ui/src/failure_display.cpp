@@ -1,4 +1,4 @@
-#include "failure_display.hpp"
+#include "veltrano/ui/failure_display.hpp"
 
 #include <QApplication>
 #include <QMessageBox>

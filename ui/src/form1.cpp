@@ -1,4 +1,4 @@
-#include "form1.hpp"
+#include "veltrano/ui/form1.hpp"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -11,14 +11,14 @@
 #include <algorithm>
 #include <utility>
 
-#include "app_icon.hpp"
-#include "failure_display.hpp"
 #include "task_bar.hpp"
 #include "ui_form1.h"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
 #include "veltrano/controls/spin_edit.hpp"
+#include "veltrano/ui/app_icon.hpp"
+#include "veltrano/ui/failure_display.hpp"
 
 namespace veltrano::ui {
 namespace {

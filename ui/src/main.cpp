@@ -4,8 +4,8 @@
 // chosen through Qt's environment (QT_QPA_PLATFORM and the like).
 #include <QApplication>
 
-#include "application.hpp"
-#include "form1.hpp"
+#include "veltrano/ui/application.hpp"
+#include "veltrano/ui/form1.hpp"
 
 int main(int argc, char** argv) {
   static char fallback_name[] = "veltrano";

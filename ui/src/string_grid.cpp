@@ -1,4 +1,4 @@
-#include "string_grid.hpp"
+#include "veltrano/ui/string_grid.hpp"
 
 #include <qdrawutil.h>
 #include <QAbstractButton>

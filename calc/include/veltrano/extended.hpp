@@ -22,6 +22,16 @@
 
 #include "veltrano/soft_extended.hpp"
 
+// Every step must round as IEEE 754 says. The fast-math options (-ffast-math,
+// -Ofast, -funsafe-math-optimizations, -ffinite-math-only, -freciprocal-math,
+// -fno-signed-zeros, ...) let the compiler change results, and GCC and Clang
+// announce them through these macros, so a build that brings one in through
+// any flag variable, target option or source option stops here.
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__) || \
+    defined(__ASSOCIATIVE_MATH__) || defined(__RECIPROCAL_MATH__) || defined(__NO_SIGNED_ZEROS__)
+#error "The extended numbers need exact IEEE 754 semantics: build without fast-math options"
+#endif
+
 #if !defined(VELTRANO_SOFT_EXTENDED) && LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384 && \
     LDBL_MIN_EXP == -16381 && (defined(__x86_64__) || defined(__i386__))
 #define VELTRANO_EXTENDED_X87 1

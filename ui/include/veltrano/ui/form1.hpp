@@ -14,10 +14,10 @@
 #include <memory>
 #include <string_view>
 
-#include "string_grid.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/number_format.hpp"
 #include "veltrano/table.hpp"
+#include "veltrano/ui/string_grid.hpp"
 
 class QLabel;
 class QLineEdit;
