@@ -75,8 +75,8 @@ void TForm1::EnterHandler(const std::function<void()>& handler,
   if (failure) ShowFailureOf(failure);
 }
 
-template <typename Control>
-void TForm1::Connect(Control* control, void (Control::*notification)(),
+template <typename Control, typename Notification>
+void TForm1::Connect(Control* control, Notification notification,
                      void (TForm1::*handler)(QObject*)) {
   connect(control, notification, this, [this, control, handler] {
     EnterHandler([this, control, handler] { (this->*handler)(control); },
@@ -176,12 +176,7 @@ void TForm1::ConnectHandlers() {
   Connect(pre4, &TCheckBox::checkClicked, &TForm1::pre4Click);
   Connect(AVRn, &TRadioButton::checkClicked, &TForm1::AVRnClick);
   Connect(AVRd, &TRadioButton::checkClicked, &TForm1::AVRdClick);
-  connect(divspin, &QLineEdit::textChanged, this, [this] {
-    EnterHandler([this] { divspinChange(divspin); },
-                 [this](std::exception_ptr failure) {
-                   return divspin->HoldHandlerFailure(std::move(failure));
-                 });
-  });
+  Connect(divspin, &QLineEdit::textChanged, &TForm1::divspinChange);
   // Push buttons are clicked only by the user, never by a handler.
   connect(GoBtn, &QPushButton::clicked, this,
           [this] { EnterHandler([this] { GoBtnClick(GoBtn); }); });

@@ -150,9 +150,8 @@ class TForm1 : public QWidget, public TTable {
   void EnterHandler(const std::function<void()>& handler,
                     const std::function<bool(std::exception_ptr)>& hold = {});
   // Connects a control's notification to a handler through EnterHandler.
-  template <typename Control>
-  void Connect(Control* control, void (Control::*notification)(),
-               void (TForm1::*handler)(QObject*));
+  template <typename Control, typename Notification>
+  void Connect(Control* control, Notification notification, void (TForm1::*handler)(QObject*));
   void ShowFailureOf(const std::exception_ptr& failure);
   void Enter(std::string_view handler);
   void ClearAvrMode();
