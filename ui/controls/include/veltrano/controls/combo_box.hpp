@@ -19,7 +19,6 @@ class TComboBox : public QComboBox {
 
   // The text of the edit field, typed or chosen.
   QString Text() const { return currentText(); }
-  void SetText(const QString& text) { setEditText(text); }
 
   // The height in pixels of every entry of the drop-down list, entries added
   // later included; 0 (the start) leaves it to the style.
