@@ -15,9 +15,12 @@ export DISPLAY=$x11_display
 export QT_QPA_PLATFORM=xcb
 unset WAYLAND_DISPLAY
 
+# Waits are generous (up to 20 s each) and end as soon as the state is there:
+# under the sanitizers, beside other tests, the window manager and the
+# program may take seconds to answer.
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
+for _ in $(seq 200); do
   xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
   sleep 0.1
 done
@@ -25,7 +28,7 @@ done
 # Waits until the window's property holds the expected text.
 wait_property() {
   local window=$1 property=$2 want=$3 got=""
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     got=$(xprop -id "$window" "$property" 2>/dev/null | cut -d= -f2- | sed 's/^ //')
     [ "$got" = "$want" ] && return 0
     sleep 0.1
@@ -50,7 +53,7 @@ outer_geometry() {
 
 wait_geometry() {
   local window=$1 want=$2 got=""
-  for _ in $(seq 50); do
+  for _ in $(seq 200); do
     got=$(outer_geometry "$window")
     [ "$got" = "$want" ] && return 0
     sleep 0.1

@@ -201,12 +201,12 @@ void TForm1::SetCell(int32_t col, int32_t row, std::string_view text) {
 }
 
 int TForm1::OuterWidth() const {
-  return frameGeometry().width();
+  return width() + WidthFrame().width();
 }
 
 void TForm1::SetOuterWidth(int32_t width) {
   if (width == OuterWidth()) return;
-  const int frame = FrameSize().width();
+  const int frame = WidthFrame().width();
   // The resize event of a shown window arrives inside resize(); FormResize
   // runs here, once, whether or not the window is shown yet.
   ++setting_width_;
@@ -222,6 +222,11 @@ void TForm1::AlignControls() {
 
 QSize TForm1::FrameSize() const {
   return frameGeometry().size() - geometry().size();
+}
+
+QSize TForm1::WidthFrame() const {
+  const bool normal = !isMaximized() && !isFullScreen();
+  return normal && !limits_frame_.isNull() ? limits_frame_ : FrameSize();
 }
 
 void TForm1::FollowFrame() {

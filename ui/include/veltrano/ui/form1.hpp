@@ -58,7 +58,9 @@ class TForm1 : public QWidget, public TTable {
   ~TForm1() override;
 
   // The window's outer width: with its frame where the platform reports a
-  // frame, the client width where it reports none.
+  // frame, the client width where it reports none. A window that is neither
+  // maximised nor full screen counts the frame of the normal window (see
+  // WidthFrame).
   int OuterWidth() const;
 
   // TTable: the calculation's writes.
@@ -162,6 +164,13 @@ class TForm1 : public QWidget, public TTable {
   // width limits always follow the frame.
   void FollowFrame();
   QSize FrameSize() const;
+  // The frame the outer width is counted with. The platform may report a new
+  // size before the frame that comes with it (a restored window's size with
+  // the maximised window's borderless frame, on X11 two separate
+  // notifications); counted that way, the restored window would seem too
+  // narrow and be widened for good. A normal window is therefore counted
+  // with the normal window's frame, once one is known.
+  QSize WidthFrame() const;
 
   std::unique_ptr<Ui::Form1> ui_;
   int running_handlers_ = 0;
