@@ -128,6 +128,11 @@ TEST_F(NumTextTest, DigitsBeyondTheRangeFailEvenWhenScaledBack) {
   EXPECT_NE(FailureOf([&] { ParseDecimal(huge_scaled_to_zero); }), "(no failure)");
   // Many fraction digits on a small value scale to zero without failing.
   EXPECT_EQ(BitsOf(ParseDecimal("0." + std::string(6000, '0') + "1")), X(false, 0, 0));
+  // A scale beyond the tables gives zero even where the value would be a
+  // normal number (about 1.8e-300 here); a scale 20 places short of the
+  // limit is still read.
+  EXPECT_EQ(BitsOf(ParseDecimal("1." + std::string(4900, '7') + "e-300")), X(false, 0, 0));
+  EXPECT_FALSE(ParseDecimal("1." + std::string(4900, '7') + "e-200").IsZero());
 }
 
 TEST_F(NumTextTest, ParseDecimalLeavesTheStatusFlagsClear) {

@@ -17,9 +17,11 @@
 namespace veltrano {
 
 // The tables of powers of ten compose every 10^x with |x| below this in at
-// most three steps (x = a + 32b + 512c, c <= 9). 10^-5120 takes even the
-// largest extended value below the smallest denormal, so a scale down by this
-// much or more gives zero.
+// most three steps (x = a + 32b + 512c, c <= 9). A scale down by this much or
+// more is outside the tables and gives zero whatever v is, even where the
+// exact product would still be a normal number ("1" and 4900 more digits
+// after the separator, then "e-300", reads as 0): that is the conversion's
+// rule, not an underflow.
 inline constexpr int32_t kPow10TableLimit = 5120;
 // The largest power a single table step gives (10^(512 * 9)): positive scales
 // at or above kPow10TableLimit are taken in steps of this size first.
