@@ -372,7 +372,7 @@ class WindowTest : public QObject {
 
     veltrano::TTextGrid computed;
     veltrano::TDivisorTable table;
-    table.Compute(computed, form_->Prescalers(), frequency.toStdString(), {});
+    table.Compute(computed, form_->Prescalers(), frequency.toStdString(), form_->NumberFormat());
     QCOMPARE(form_->sg->RowCount(), computed.RowCount());
     QCOMPARE(form_->sg->ColCount(), computed.ColCount());
     for (int r = 0; r < computed.RowCount(); ++r) {

@@ -115,7 +115,6 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   setFont(WindowFont());
   setBackgroundRole(QPalette::Button);
   setAutoFillBackground(true);
-  number_format_ = LocaleNumberFormat();
   // The form gives the outer size (FormCreate sets the width to 440); the
   // place is set here, where the window manager may still change it.
   CreateControls();
@@ -155,7 +154,7 @@ void TForm1::CreateControls() {
 
   divspin->SetRange(TDivisorMask::kMinBits, TDivisorMask::kMaxBits);
   divspin->SetIncrement(1);
-  divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
+  ReadNumberFormat();
   freqcombo->SetItemHeight(kPresetItemHeight);
   // Qt names an editable box by its text; its field gets a name of its own.
   freqcombo->lineEdit()->setAccessibleName(QStringLiteral("Preset quartz frequency in MHz"));
@@ -218,6 +217,11 @@ void TForm1::SetOuterWidth(int32_t width) {
 
 void TForm1::AlignControls() {
   StatusBar1->setGeometry(0, height() - kStatusBarHeight, this->width(), kStatusBarHeight);
+}
+
+void TForm1::ReadNumberFormat() {
+  number_format_ = LocaleNumberFormat();
+  divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
 }
 
 QSize TForm1::FrameSize() const {
@@ -314,10 +318,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LocaleChange) {
-    number_format_ = LocaleNumberFormat();
-    divspin->SetDecimalSeparator(QChar::fromLatin1(number_format_.decimal_separator));
-  }
+  if (event->type() == QEvent::LocaleChange) ReadNumberFormat();
   if (event->type() == QEvent::ActivationChange) FollowFrame();
   QWidget::changeEvent(event);
 }

@@ -156,6 +156,9 @@ class TForm1 : public QWidget, public TTable {
   void Connect(Control* control, Notification notification, void (TForm1::*handler)(QObject*));
   void ShowFailureOf(const std::exception_ptr& failure);
   void Enter(std::string_view handler);
+  // Takes the user's number format from the locale, for "Go" and for what
+  // divspin accepts.
+  void ReadNumberFormat();
   void ClearAvrMode();
   void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
   // The platform reports the window's frame only once the window is shown
