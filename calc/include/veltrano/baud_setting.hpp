@@ -48,6 +48,14 @@ struct TPercent {
 //   "0", "-1", "abc", "1e2", "101" -> nullopt
 std::optional<TPercent> ParsePercent(std::string_view text, TNumberFormat format = {});
 
+// The limits of a mode that the exact arithmetic covers; BestSetting,
+// BestOverModes and SettingAt refuse a mode beyond them (see ModeProblem).
+// Within them every product of the search fits 128 bits (the proof is in
+// baud_setting.cpp).
+inline constexpr uint32_t kMaxFractionBits = 6;       // k: 2^k <= 64
+inline constexpr uint64_t kMaxScale = 1u << 17;       // P * S <= 131072
+inline constexpr uint64_t kMaxUnits = 1u << 26;       // max_units <= 67108864
+
 // One mode of a baud generator. Every u with min_units <= u <= max_units is a
 // setting the register can hold.
 struct TGeneratorMode {
@@ -60,6 +68,12 @@ struct TGeneratorMode {
   uint64_t max_units = 1;      // >= min_units
 };
 
+// Why the mode is outside the limits above, as a message for the user
+// ("pre-divider times oversampling is above 131072", ...); nullopt for a mode
+// that the functions here accept: P >= 1, S >= 1, P * S <= kMaxScale,
+// k <= kMaxFractionBits, 1 <= min_units <= max_units <= kMaxUnits.
+std::optional<std::string> ModeProblem(const TGeneratorMode& mode);
+
 // A setting with its exact figures for one clock and nominal rate.
 struct TSetting {
   uint64_t units = 0;  // u = I * 2^k + F
@@ -69,7 +83,9 @@ struct TSetting {
 };
 
 // The figures of the setting u (which need not lie in the mode's range: the
-// divisor table's own divisor may exceed the register). u >= 1, baud >= 1.
+// divisor table's own divisor may exceed the register). u >= 1, baud >= 1;
+// u = 0, baud <= 0 or a mode that ModeProblem refuses throw TFailure (as do
+// those in BestSetting and BestOverModes).
 //   SettingAt({.oversampling = 16}, 8000000, 2400, 208, {2, 1})
 //     -> rate 2403.85, error 0.16, within
 TSetting SettingAt(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t units,
