@@ -60,7 +60,7 @@ inline constexpr uint64_t kMaxUnits = 1u << 26;       // max_units <= 67108864
 // setting the register can hold.
 struct TGeneratorMode {
   // The mode's column heading, as the family's manual names the mode.
-  std::string_view label;
+  std::string_view label = {};
   uint32_t pre_divider = 1;    // P >= 1
   uint32_t oversampling = 16;  // S >= 1
   uint32_t fraction_bits = 0;  // k, 0..6
