@@ -8,7 +8,6 @@
 #include "veltrano/numtext.hpp"
 
 namespace veltrano {
-namespace {
 
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
@@ -28,6 +27,8 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
 void AppendJsonRow(std::string& out, const TTextGrid& grid, int32_t row) {
   out += '[';
   for (int32_t col = 0; col < grid.ColCount(); ++col) {
@@ -39,21 +40,23 @@ void AppendJsonRow(std::string& out, const TTextGrid& grid, int32_t row) {
 
 }  // namespace
 
-std::string TableText(const TTextGrid& grid) {
-  std::vector<size_t> widths(grid.ColCount(), 0);
-  for (int32_t row = 0; row < grid.RowCount(); ++row) {
-    for (int32_t col = 0; col < grid.ColCount(); ++col) {
-      widths[col] = std::max(widths[col], grid.Shown(col, row).size());
-    }
+std::string AlignedText(const std::vector<std::vector<std::string>>& rows,
+                        const std::vector<bool>& right_aligned) {
+  std::vector<size_t> widths;
+  for (const std::vector<std::string>& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (size_t col = 0; col < row.size(); ++col) widths[col] = std::max(widths[col], row[col].size());
   }
   std::string out;
-  for (int32_t row = 0; row < grid.RowCount(); ++row) {
+  for (const std::vector<std::string>& row : rows) {
     std::string line;
-    for (int32_t col = 0; col < grid.ColCount(); ++col) {
-      const std::string_view text = grid.Shown(col, row);
+    for (size_t col = 0; col < row.size(); ++col) {
+      const std::string& text = row[col];
       if (col > 0) line += "  ";
+      const bool right = col < right_aligned.size() && right_aligned[col];
+      if (right) line.append(widths[col] - text.size(), ' ');
       line += text;
-      line.append(widths[col] - text.size(), ' ');
+      if (!right) line.append(widths[col] - text.size(), ' ');
     }
     line.erase(line.find_last_not_of(' ') + 1);
     out += line;
@@ -61,6 +64,18 @@ std::string TableText(const TTextGrid& grid) {
   }
   return out;
 }
+
+std::vector<std::vector<std::string>> GridRows(const TTextGrid& grid) {
+  std::vector<std::vector<std::string>> rows(static_cast<size_t>(grid.RowCount()));
+  for (int32_t row = 0; row < grid.RowCount(); ++row) {
+    for (int32_t col = 0; col < grid.ColCount(); ++col) {
+      rows[static_cast<size_t>(row)].emplace_back(grid.Shown(col, row));
+    }
+  }
+  return rows;
+}
+
+std::string TableText(const TTextGrid& grid) { return AlignedText(GridRows(grid)); }
 
 std::string TableJson(const TDivisorTable& table, const TTextGrid& grid) {
   std::string out = "{\"fosc\": " + IntText(table.fosc) +

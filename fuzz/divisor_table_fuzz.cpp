@@ -3,7 +3,8 @@
 // that records every write.
 //
 // Input, read from the front (missing bytes read as zero):
-//   one byte: the boxes of the first layout (bits 0..3: 64, 16, 8, 4);
+//   one byte: the boxes of the first layout (bits 0..3: 64, 16, 8, 4); with
+//     bit 4 set the rest is a command line of veltrano-table instead (below);
 //   then per "Go", up to 48 of them:
 //     byte A: bits 0..3 the boxes, bit 4 the comma as separator, bits 5..7 the
 //             way the frequency is written;
@@ -19,6 +20,14 @@
 // Whole Hz values are written as decimal MHz texts exactly, so fosc is known
 // exactly in advance; the other texts take their Hz value or failure from
 // FrequencyHz, which its own target checks.
+//
+// A command line: up to 24 arguments, each from a byte W and what follows:
+//   W % 4 = 0, 1  an option, kOptionWords[next byte % count];
+//             2   a value, kValueWords[next byte % count];
+//             3   any text (a length byte, L % 33, then L bytes).
+// veltrano-table's run of it must end with status 0 and a text, 1 and the
+// calculation's message, or 2 and a message that begins with the program's
+// name, never with an exception or a crash; it writes nothing itself.
 //
 // After each "Go": the writes, in order, are the layout (rows, "baud", column
 // count, headings, width, baud column) and, when the frequency is accepted,
@@ -36,6 +45,7 @@
 #include <vector>
 
 #include "reference.hpp"
+#include "run.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
@@ -300,6 +310,72 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerSet& b
   }
 }
 
+// The options of veltrano-table, joined forms among them, and values good
+// and bad for each.
+constexpr const char* kOptionWords[] = {
+    "--rates",   "--rates=",       "--detail",    "--tolerance",     "--tolerance=",
+    "--crystals", "--crystals=",   "--csv",       "--json",          "--pre",
+    "--bits",    "--decimal-separator", "--generator", "--generator=", "--oversampling",
+    "--fraction-bits", "--pre-divider", "--range", "--",             "--help",
+    "--version", "-h",             "--frobnicate", "-",
+};
+constexpr const char* kValueWords[] = {
+    "16",        "8.0",          "1.8432",     "-1",          "0",           "3000",
+    "57600,115200", "300",       "1",          "33554431",    "33554432",    "9600,,600",
+    "2",         "0.5",          "100",        "100.000001",  "0,5",         ",",
+    "1,8432;16", "16,8",         "64,16,8,4",  "none",        "12",          "17",
+    "avr",       "avr-dx",       "pic",        "stm32",       "pl011",       "esp32",
+    "16550",     "8051",         "custom",     "6",           "7",           "65535",
+    "131072",    "1..65535",     "0..1",       "2..1",        "1..4294967295", "",
+};
+
+void CheckCommandLine(TReader& in) {
+  std::vector<std::string> args;
+  for (int i = 0; i < 24 && !in.AtEnd(); ++i) {
+    const uint8_t w = in.Byte();
+    if (w % 4 <= 1) {
+      args.emplace_back(kOptionWords[in.Byte() % std::size(kOptionWords)]);
+    } else if (w % 4 == 2) {
+      args.emplace_back(kValueWords[in.Byte() % std::size(kValueWords)]);
+    } else {
+      const int length = in.Byte() % 33;
+      std::string text;
+      for (int j = 0; j < length; ++j) text += static_cast<char>(in.Byte());
+      args.push_back(text);
+    }
+    // A joined option takes the next word as its value.
+    if (!args.back().empty() && args.back().back() == '=' && i + 1 < 24) {
+      const std::string joined = args.back();
+      args.pop_back();
+      args.push_back(joined + kValueWords[in.Byte() % std::size(kValueWords)]);
+      ++i;
+    }
+  }
+  auto check = [&](bool ok, const std::string& what) {
+    if (ok) return;
+    std::string line;
+    for (const std::string& arg : args) line += " '" + Printable(arg) + "'";
+    Fail(what + "\n  arguments:" + line);
+  };
+  const cli::TOutcome outcome = cli::RunTable(args);
+  switch (outcome.exit_code) {
+    case cli::kPrinted:
+      check(!outcome.out.empty() && outcome.out.back() == '\n' && outcome.message.empty(),
+            "printed, but no text or a message");
+      break;
+    case cli::kCalculationFailed:
+      check(outcome.out.empty() && !outcome.message.empty(), "a failure without its message");
+      break;
+    case cli::kUsageError:
+      check(outcome.out.empty() && outcome.message.starts_with("veltrano-table: ") &&
+                outcome.message.size() > 16,
+            "a usage error without its reason: '" + Printable(outcome.message) + "'");
+      break;
+    default:
+      check(false, "exit status " + std::to_string(outcome.exit_code));
+  }
+}
+
 }  // namespace
 }  // namespace veltrano::fuzz
 
@@ -309,7 +385,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TReader in(data, size);
   TDivisorTable table;
   TRecordingTable grid;
-  const TPrescalerSet first = BoxesFrom(in.Byte());
+  const uint8_t head = in.Byte();
+  if ((head & 0x10) != 0) {
+    CheckCommandLine(in);
+    return 0;
+  }
+  const TPrescalerSet first = BoxesFrom(head);
   table.SetupGrid(grid, first);
   if (grid.log != LayoutWrites(first) || table.divmask.Value() != 4095 || table.fosc != 0) {
     Fail("the first layout: writes, divmask or fosc");

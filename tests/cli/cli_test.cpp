@@ -271,4 +271,213 @@ TEST(CliTest, StandardErrorShowsControlBytesAsHexEscapes) {
   }
 }
 
+// The lines of a text, each without its line break.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+    lines.push_back(text.substr(at, end - at));
+  return lines;
+}
+
+// The rows of published tables that the table's truncated divisor misses,
+// and avr-libc setbaud's own example, through --detail --json: the best
+// divisor with its exact rate and signed error, beside the table's divisor.
+TEST(CliViewsTest, DetailJsonGivesTheDatasheetSetting) {
+  const struct {
+    const char* mhz;
+    const char* pre;
+    const char* baud;
+    const char* table;  // bdiv, bdiv_text, error_text, rate, rate_error of the table's divisor
+    const char* best;
+  } cases[] = {
+      // AVR, U2X=1: datasheet 34, -0.8 %
+      {"16", "8", "57600",
+       R"("bdiv": 33, "bdiv_text": "33", "error_text": "* 2.1*", "rate": 58823.53, "rate_error": 2.12)",
+       R"({"bdiv": 34, "rate": 57142.86, "error": -0.79, "within": true})"},
+      // AVR, U2X=0: datasheet 8, -3.5 %
+      {"16", "16", "115200",
+       R"("bdiv": 7, "bdiv_text": "7", "error_text": "* 8.5*", "rate": 125000.00, "rate_error": 8.51)",
+       R"({"bdiv": 8, "rate": 111111.11, "error": -3.55, "within": false})"},
+      // PIC, BRGH=1: datasheet 10, -1.36 %
+      {"20", "16", "115200",
+       R"("bdiv": 9, "bdiv_text": "9", "error_text": "* 8.5*", "rate": 125000.00, "rate_error": 8.51)",
+       R"({"bdiv": 10, "rate": 113636.36, "error": -1.36, "within": true})"},
+      // 250000 beyond the table's reach: datasheet 0, -7.8 %
+      {"3.6864", "16", "250000",
+       R"("bdiv": -1, "bdiv_text": "*-1*", "error_text": "*", "rate": null, "rate_error": null)",
+       R"({"bdiv": 0, "rate": 230400.00, "error": -7.84, "within": false})"},
+      // PIC, BRGH=0: datasheet 1, -32.18 %, the nearer of 0 and 1
+      {"10", "64", "115200",
+       R"("bdiv": 0, "bdiv_text": "0", "error_text": "*35.6*", "rate": 156250.00, "rate_error": 35.63)",
+       R"({"bdiv": 1, "rate": 78125.00, "error": -32.18, "within": false})"},
+      // setbaud: 4 MHz, 9600 -> UBRR 25; 38400 with U2X -> 12
+      {"4", "16", "9600",
+       R"("bdiv": 25, "bdiv_text": "25", "error_text": " 0.2", "rate": 9615.38, "rate_error": 0.16)",
+       R"({"bdiv": 25, "rate": 9615.38, "error": 0.16, "within": true})"},
+      {"4", "8", "38400",
+       R"("bdiv": 12, "bdiv_text": "12", "error_text": " 0.2", "rate": 38461.54, "rate_error": 0.16)",
+       R"({"bdiv": 12, "rate": 38461.54, "error": 0.16, "within": true})"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunTableArgs({"--pre", c.pre, "--rates", c.baud, "--detail", "--json", c.mhz});
+    EXPECT_EQ(run.exit_code, 0) << c.mhz << " " << c.baud;
+    EXPECT_EQ(run.err, "");
+    const std::string record = std::string(R"({"baud": )") + c.baud + R"(, "pre": )" + c.pre +
+                               ", " + c.table + R"(, "best": )" + c.best + "}";
+    EXPECT_NE(run.out.find(record), std::string::npos) << record << "\n" << run.out;
+  }
+
+  const TRun whole = RunTable("--pre 16,8 --rates 57600,115200 --detail --json 16");
+  EXPECT_EQ(whole.out.substr(0, whole.out.find("\"records\"")),
+            R"({"fosc": 16000000, "divmask": 4095, "max_rate": {"16": 1000000.00, "8": 2000000.00}, )");
+  EXPECT_EQ(whole.out.back(), '\n');
+  // Rates outer, prescalers inner, each in its order.
+  std::vector<std::string> order;
+  for (size_t at = 0; (at = whole.out.find("{\"baud\": ", at)) != std::string::npos; ++at) {
+    order.push_back(whole.out.substr(at + 9, whole.out.find(", \"bdiv\"", at) - at - 9));
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"57600, \"pre\": 16", "57600, \"pre\": 8",
+                                             "115200, \"pre\": 16", "115200, \"pre\": 8"}));
+}
+
+TEST(CliViewsTest, DetailTextAndCsv) {
+  const TRun text = RunTable("--pre 16,8 --rates 57600,115200 --detail 16.0");
+  EXPECT_EQ(text.exit_code, 0);
+  // clang-format off
+  EXPECT_EQ(text.out,
+            "  baud  pre  bdiv  error%       rate  rate_error%  best_bdiv  best_rate  best_error%  within    max_rate\n"
+            " 57600   16  16    * 2.1*   58823.53         2.12         16   58823.53         2.12  no      1000000.00\n"
+            " 57600    8  33    * 2.1*   58823.53         2.12         34   57142.86        -0.79  yes     2000000.00\n"
+            "115200   16  7     * 8.5*  125000.00         8.51          8  111111.11        -3.55  no      1000000.00\n"
+            "115200    8  16    * 2.1*  117647.06         2.12         16  117647.06         2.12  no      2000000.00\n");
+  // clang-format on
+
+  // With a decimal comma every number that holds one is quoted; records end
+  // with CR LF.
+  const TRun csv = RunTable("--csv --decimal-separator , --pre 8 --rates 57600 --detail 16");
+  EXPECT_EQ(csv.exit_code, 0);
+  EXPECT_EQ(csv.out,
+            "baud,pre,bdiv,error%,rate,rate_error%,best_bdiv,best_rate,best_error%,within,max_rate\r\n"
+            "57600,8,33,\"* 2,1*\",\"58823,53\",\"2,12\",34,\"57142,86\",\"-0,79\",yes,"
+            "\"2000000,00\"\r\n");
+  // A field holding the quote itself has it doubled.
+  const TRun quoted = RunTable("--csv --decimal-separator '\"' --rates 300 8");
+  EXPECT_EQ(quoted.out, "baud,div16_bdiv,div16_error%\r\n300,1665,\" 0\"\"0\"\r\n");
+}
+
+// --tolerance moves the line between within and not, decided on the exact
+// error: -0.79 is within 0.8 and not within 0.79.
+TEST(CliViewsTest, ToleranceDecidesWithin) {
+  const struct {
+    const char* tolerance;
+    const char* within;
+  } cases[] = {{"0.8", "true"}, {"0.79", "false"}, {"0.7937", "true"}, {"0.7936", "false"},
+               {"100", "true"}};
+  for (const auto& c : cases) {
+    const TRun run = RunTableArgs(
+        {"--pre", "8", "--rates", "57600", "--tolerance", c.tolerance, "--detail", "--json", "16"});
+    EXPECT_EQ(run.exit_code, 0) << c.tolerance;
+    EXPECT_NE(run.out.find(std::string("\"error\": -0.79, \"within\": ") + c.within),
+              std::string::npos)
+        << c.tolerance << "\n" << run.out;
+  }
+}
+
+// --rates gives the table's own rows for any rates: the thirteen given as a
+// list print what no list prints, and a rate beyond the thirteenth entry has
+// the row it has anywhere else.
+TEST(CliViewsTest, RatesKeepTheTablesRows) {
+  const std::string thirteen = "300,600,1200,2400,4800,9600,19200,38400,57600,115200,250000,"
+                               "500000,1000000";
+  for (const char* form : {"", "--json "}) {
+    const TRun plain = RunTable(std::string(form) + "--pre 64,16,8,4 8.0");
+    const TRun listed = RunTable(std::string(form) + "--pre 64,16,8,4 --rates " + thirteen + " 8.0");
+    EXPECT_EQ(listed.exit_code, 0);
+    EXPECT_EQ(listed.out, plain.out) << form;
+  }
+  const TRun long_list =
+      RunTable("--pre 64,16,8,4 --rates 1000000,31250,74880,14400,28800,76800,230400,460800,921600,"
+               "300,600,1200,2400,4800,115200,9600 8.0");
+  const TRun plain = RunTable("--pre 64,16,8,4 8.0");
+  const std::vector<std::string> lines = Lines(long_list.out);
+  ASSERT_EQ(lines.size(), 17u) << long_list.out;
+  EXPECT_EQ(lines[3].substr(0, 5), "74880");
+  // 1000000 in the first group of thirteen, 115200 and 9600 in the second, as
+  // in the plain table (whose columns are as wide, 1000000 being the widest
+  // rate in both).
+  for (const size_t line : {1u, 15u, 16u}) {
+    EXPECT_NE(plain.out.find(lines[line] + "\n"), std::string::npos) << lines[line];
+  }
+}
+
+TEST(CliViewsTest, CrystalView) {
+  const TRun run = RunTable("--pre 64,16,8 --crystals --rates 9600,115200,250000");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  const std::vector<std::string> lines = Lines(run.out);
+  ASSERT_EQ(lines.size(), 15u) << run.out;
+  // clang-format off
+  EXPECT_EQ(lines[0],  "MHz      9600         115200       250000        within");
+  // The window's presets in their order; a tie goes to the prescaler first in
+  // 64, 16, 8, 4 (1.8432 MHz, 9600: 64:2 and 16:11 and 8:23 are all exact).
+  EXPECT_EQ(lines[1],  "1.0      8:12 0.16    *8:0 8.51*   *8:0 -50.00*       1");
+  EXPECT_EQ(lines[2],  "1.8432   64:2 0.00    16:0 0.00    *8:0 -7.84*        2");
+  EXPECT_EQ(lines[9],  "10.0     16:64 0.16   8:10 -1.36   8:4 0.00           3");
+  EXPECT_EQ(lines[14], "20.0     16:129 0.16  16:10 -1.36  16:4 0.00          3");
+  // clang-format on
+
+  const TRun json = RunTable("--crystals 16 --json --rates 9600,115200 --pre 16,8");
+  EXPECT_EQ(json.out,
+            R"({"rates": [9600, 115200], "crystals": [{"mhz": "16", "fosc": 16000000, "settings": )"
+            R"([{"baud": 9600, "pre": 16, "bdiv": 103, "rate": 9615.38, "error": 0.16, "within": true}, )"
+            R"({"baud": 115200, "pre": 8, "bdiv": 16, "rate": 117647.06, "error": 2.12, "within": false}], )"
+            R"("within": 1}]})"
+            "\n");
+
+  // With a decimal comma the list is separated by semicolons.
+  const TRun csv = RunTable("--decimal-separator , --crystals '1,8432;16' --rates 9600 --csv");
+  EXPECT_EQ(csv.exit_code, 0);
+  EXPECT_EQ(csv.out, "MHz,9600,within\r\n\"1,8432\",\"16:11 0,00\",1\r\n16,\"16:103 0,16\",1\r\n");
+}
+
+TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
+  const struct {
+    std::vector<std::string> args;
+    const char* first_line;
+  } cases[] = {
+      {{"--rates", "0", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '0'"},
+      {{"--rates", "300,33554432", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '33554432'"},
+      {{"--rates", "300,,600", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not ''"},
+      {{"--rates", "", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not ''"},
+      {{"--rates=+9600", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '+9600'"},
+      {{"--rates", "9600 ", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '9600 '"},
+      {{"--rates", "99999999999999999999999", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '99999999999999999999999'"},
+      {{"--rates"}, "--rates needs a value"},
+      {{"--detail", "--tolerance", "0", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '0'"},
+      {{"--detail", "--tolerance", "100.5", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '100.5'"},
+      {{"--detail", "--tolerance", "0,5", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '0,5'"},
+      {{"--tolerance", "1", "8"}, "--tolerance applies to --detail, --crystals and --generator"},
+      {{"--crystals", "8,abc"}, "--crystals takes frequencies in MHz, not 'abc': 'abc' is not a valid floating point value."},
+      {{"--crystals=3000"}, "--crystals takes frequencies in MHz, not '3000': Range check error."},
+      {{"--crystals", "8", "16"}, "unexpected argument '16'"},
+      {{"--crystals", "--pre", "none"}, "--crystals needs at least one prescaler"},
+      {{"--json", "--csv", "8"}, "--json and --csv exclude each other"},
+      {{"--detail", "--crystals"}, "--detail and --crystals are two views; choose one"},
+      {{"--detail"}, "no frequency given"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunTableArgs(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.first_line;
+    EXPECT_EQ(run.out, "") << c.first_line;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("veltrano-table: ") + c.first_line);
+    EXPECT_NE(run.err.find("usage: veltrano-table"), std::string::npos) << c.first_line;
+  }
+  // A frequency the table refuses is a failed calculation, in every view.
+  for (const char* view : {"--detail", "--csv", "--rates=300"}) {
+    const TRun run = RunTableArgs({view, "abc"});
+    EXPECT_EQ(run.exit_code, 1) << view;
+    EXPECT_EQ(run.err, "'abc' is not a valid floating point value.\n") << view;
+  }
+}
+
 }  // namespace

@@ -1,0 +1,81 @@
+// veltrano-table's command line: what the user asked for, read and checked.
+// Every option value is checked here, before any calculation, so that a bad
+// value is a usage error (exit status 2) that names it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "veltrano/baud_setting.hpp"
+#include "veltrano/divisor_table.hpp"
+#include "veltrano/number_format.hpp"
+
+namespace veltrano::cli {
+
+// The largest rate the table's arithmetic takes: 64 * rate fits 32 bits.
+inline constexpr int32_t kMaxRate = 33554431;
+
+// The parameters of --generator custom: one mode with pre-divider P,
+// oversampling S, k fraction bits and the whole part I from min_whole to
+// max_whole, the fraction free below max_whole and 0 at it.
+struct TCustomParameters {
+  uint32_t pre_divider = 1;
+  uint32_t oversampling = 16;
+  uint32_t fraction_bits = 0;
+  uint64_t min_whole = 1;
+  uint64_t max_whole = 65535;
+};
+
+// A crystal of the crystal view: its text as the view shows it and its
+// frequency in Hz.
+struct TCrystal {
+  std::string mhz_text;
+  int32_t fosc = 0;
+};
+
+struct TOptions {
+  bool help = false;
+  bool version = false;
+  TPrescalerSet prescalers{.pre16 = true};
+  TDivisorMask divmask;
+  // The format of every number text read and written, JSON's numbers aside.
+  TNumberFormat format;
+  bool json = false;
+  bool csv = false;
+  bool detail = false;
+  // The rates of the rows (of the columns in the crystal view); without
+  // --rates the table's own thirteen.
+  std::vector<int32_t> rates;
+  bool rates_given = false;
+  TPercent tolerance;
+  bool crystals = false;
+  std::vector<TCrystal> crystal_list;
+  // Empty: the divisor table of the selected prescalers.
+  std::string generator;
+  TCustomParameters custom;
+  std::string frequency;
+
+  // Whether an option of the views was given: without one the output is the
+  // divisor table exactly as it has always been printed.
+  bool AnyView() const { return detail || crystals || csv || rates_given || !generator.empty(); }
+};
+
+struct TUsageError {
+  std::string reason;
+};
+
+// The usage text that --help prints and a usage error follows.
+extern const char* const kUsage;
+
+// Reads the arguments after the program's name. Throws TUsageError with the
+// reason, naming the value that was not understood. The decimal separator is
+// the locale's unless --decimal-separator sets it.
+TOptions ParseCommandLine(std::span<const std::string> args);
+
+// The separator between the entries of a --crystals list: the comma, or the
+// semicolon where the comma is the decimal separator.
+char CrystalListSeparator(TNumberFormat format);
+
+}  // namespace veltrano::cli
