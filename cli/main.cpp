@@ -22,18 +22,66 @@
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/number_format.hpp"
+#include "veltrano/numtext.hpp"
 #include "veltrano/version.hpp"
 
 namespace {
 
-constexpr const char* kUsage =
+
+enum EExitCode { kPrinted = 0, kCalculationFailed = 1, kUsageError = 2, kWriteFailed = 3 };
+
+struct TOptions {
+  bool version = false;
+  veltrano::TPrescalerSet prescalers = veltrano::TPrescalerSet::Of({16});
+  veltrano::TDivisorMask divmask;
+  std::optional<char> separator;
+  bool json = false;
+  std::string frequency;
+};
+
+struct TUsageError {
+  std::string reason;
+};
+
+// A comma-separated list of the table's prescaler values, or "none".
+bool ParsePrescalers(std::string_view list, veltrano::TPrescalerSet& prescalers) {
+  prescalers = {};
+  if (list == "none") return true;
+  while (true) {
+    const size_t comma = list.find(',');
+    const std::string_view item = list.substr(0, comma);
+    std::optional<size_t> index;
+    for (size_t i = 0; i < veltrano::kPrescalers.size(); ++i) {
+      if (item == veltrano::IntText(veltrano::kPrescalers[i].value)) index = i;
+    }
+    if (!index) return false;
+    prescalers.Set(*index, true);
+    if (comma == std::string_view::npos) return true;
+    list.remove_prefix(comma + 1);
+  }
+}
+
+// "64,16,8,4": the values a list may name, in the table's order.
+std::string PrescalerList() {
+  std::string list;
+  for (const veltrano::TPrescaler& p : veltrano::kPrescalers) {
+    if (!list.empty()) list += ',';
+    list += veltrano::IntText(p.value);
+  }
+  return list;
+}
+
+// The help text; the prescalers it names are the table's own.
+std::string Usage() {
+  return
     "usage: veltrano-table [--pre LIST] [--bits N] [--decimal-separator C] [--json] [--] "
     "FREQUENCY_MHZ\n"
     "       veltrano-table --help | --version\n"
     "\n"
     "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz.\n"
     "\n"
-    "  --pre LIST               prescalers, a comma-separated subset of 64,16,8,4, or none\n"
+    "  --pre LIST               prescalers, a comma-separated subset of " +
+    PrescalerList() + ", or none\n"
     "                           (default 16)\n"
     "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
     "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
@@ -45,42 +93,6 @@ constexpr const char* kUsage =
     "\n"
     "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
     "was not understood; 3 the output could not be written.\n";
-
-enum EExitCode { kPrinted = 0, kCalculationFailed = 1, kUsageError = 2, kWriteFailed = 3 };
-
-struct TOptions {
-  bool version = false;
-  veltrano::TPrescalerSet prescalers{.pre16 = true};
-  veltrano::TDivisorMask divmask;
-  std::optional<char> separator;
-  bool json = false;
-  std::string frequency;
-};
-
-struct TUsageError {
-  std::string reason;
-};
-
-bool ParsePrescalers(std::string_view list, veltrano::TPrescalerSet& prescalers) {
-  prescalers = {};
-  if (list == "none") return true;
-  while (true) {
-    const size_t comma = list.find(',');
-    const std::string_view item = list.substr(0, comma);
-    if (item == "64") {
-      prescalers.pre64 = true;
-    } else if (item == "16") {
-      prescalers.pre16 = true;
-    } else if (item == "8") {
-      prescalers.pre8 = true;
-    } else if (item == "4") {
-      prescalers.pre4 = true;
-    } else {
-      return false;
-    }
-    if (comma == std::string_view::npos) return true;
-    list.remove_prefix(comma + 1);
-  }
 }
 
 // The separator must not be readable as a part of a number otherwise (the
@@ -138,7 +150,8 @@ std::optional<TOptions> ParseCommandLine(int argc, char** argv) {
       options.json = true;
     } else if (auto v = value_of(arg, "--pre")) {
       if (!ParsePrescalers(*v, options.prescalers)) {
-        throw TUsageError{"--pre takes prescalers from 64,16,8,4 or none, not '" + *v + "'"};
+        throw TUsageError{"--pre takes prescalers from " + PrescalerList() + " or none, not '" +
+                          *v + "'"};
       }
     } else if (auto v = value_of(arg, "--bits")) {
       if (!ParseBits(*v, options.divmask)) {
@@ -187,10 +200,10 @@ int main(int argc, char** argv) {
   } catch (const TUsageError& error) {
     veltrano::WriteErrorLine("veltrano-table: " + error.reason);
     std::fputs("\n", stderr);
-    std::fputs(kUsage, stderr);
+    std::fputs(Usage().c_str(), stderr);
     return kUsageError;
   }
-  if (!options) return Print(kUsage, "the help text");
+  if (!options) return Print(Usage(), "the help text");
   if (options->version) {
     return Print(std::string("veltrano-table ") + veltrano::kVersion + "\n", "the version");
   }
@@ -200,14 +213,15 @@ int main(int argc, char** argv) {
                          : veltrano::LocaleNumberFormat();
 
   veltrano::TTextGrid grid;
-  veltrano::TDivisorTable table;
-  table.divmask = options->divmask;
+  veltrano::TComputed computed;
   try {
-    table.Compute(grid, options->prescalers, options->frequency, format);
+    computed = veltrano::Compute(grid, options->prescalers, veltrano::kBaudRates,
+                                 options->frequency, options->divmask, format);
   } catch (const veltrano::TFailure& failure) {
     veltrano::WriteErrorLine(veltrano::DisplayText(failure.Message()));
     return kCalculationFailed;
   }
-  return Print(options->json ? veltrano::TableJson(table, grid) : veltrano::TableText(grid),
+  return Print(options->json ? veltrano::TableJson(computed.fosc, options->divmask, grid)
+                             : veltrano::TableText(grid),
                "the table");
 }

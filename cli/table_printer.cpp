@@ -62,9 +62,9 @@ std::string TableText(const TTextGrid& grid) {
   return out;
 }
 
-std::string TableJson(const TDivisorTable& table, const TTextGrid& grid) {
-  std::string out = "{\"fosc\": " + IntText(table.fosc) +
-                    ", \"divmask\": " + IntText(table.divmask.Value()) + ", \"columns\": ";
+std::string TableJson(int32_t fosc, TDivisorMask divmask, const TTextGrid& grid) {
+  std::string out = "{\"fosc\": " + IntText(fosc) +
+                    ", \"divmask\": " + IntText(divmask.Value()) + ", \"columns\": ";
   AppendJsonRow(out, grid, 0);
   out += ", \"rows\": [";
   for (int32_t row = 1; row < grid.RowCount(); ++row) {
