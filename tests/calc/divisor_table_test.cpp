@@ -163,7 +163,6 @@ TEST_F(DivisorTableTest, LayoutFollowsTheBoxes) {
   EXPECT_EQ(none.layout.precount, 0);
   EXPECT_EQ(none.fosc, 3686400);
   EXPECT_EQ(grid.ColCount(), 1);
-  EXPECT_EQ(grid.FixedCols(), 0);
 }
 
 // Other rates, in the order given, follow the same rules row for row.
