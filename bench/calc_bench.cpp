@@ -7,12 +7,11 @@
 namespace {
 
 void BM_GoAllFourPrescalers(benchmark::State& state) {
-  const veltrano::TPrescalerSet all{.pre64 = true, .pre16 = true, .pre8 = true, .pre4 = true};
+  const auto all = veltrano::TPrescalerSet::Of({64, 16, 8, 4});
   veltrano::TTextGrid grid;
-  veltrano::TDivisorTable table;
-  table.SetupGrid(grid, all);
+  veltrano::SetupGrid(grid, all);
   for (auto _ : state) {
-    table.Compute(grid, all, "7.3728", {});
+    veltrano::Compute(grid, all, veltrano::kBaudRates, "7.3728", {}, {});
     benchmark::DoNotOptimize(grid.Cell(8, 13).data());
   }
 }

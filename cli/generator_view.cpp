@@ -1,23 +1,15 @@
 #include "generator_view.hpp"
 
-#include <array>
-
 namespace veltrano::cli {
 
 TViewGenerator PrescalerGenerator(const TPrescalerSet& prescalers, TDivisorMask divmask) {
   TViewGenerator generator;
   generator.register_name = "bdiv";
   generator.prescalers = true;
-  const std::array<std::pair<int32_t, bool>, kPrescalerCount> order = {{
-      {64, prescalers.pre64},
-      {16, prescalers.pre16},
-      {8, prescalers.pre8},
-      {4, prescalers.pre4},
-  }};
-  for (const auto& [pre, selected] : order) {
-    if (!selected) continue;
-    generator.modes.push_back(PrescalerMode(pre, divmask.Value()));
-    generator.mode_names.push_back(std::to_string(pre));
+  for (size_t i = 0; i < kPrescalers.size(); ++i) {
+    if (!prescalers.Has(i)) continue;
+    generator.modes.push_back(PrescalerMode(kPrescalers[i].value, divmask.Value()));
+    generator.mode_names.push_back(std::to_string(kPrescalers[i].value));
   }
   generator.register_text = [](size_t, uint64_t units) { return std::to_string(units - 1); };
   return generator;
@@ -56,8 +48,12 @@ TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& cu
   (void)name;
 }
 
-bool IsGeneratorName(std::string_view name) { return name == "custom"; }
+bool IsGeneratorName(std::string_view name) {
+  return name == "custom";
+}
 
-std::string GeneratorNames() { return "custom"; }
+std::string GeneratorNames() {
+  return "custom";
+}
 
 }  // namespace veltrano::cli

@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
     veltrano::WriteErrorLine(outcome.message);
     if (outcome.exit_code == veltrano::cli::kUsageError) {
       std::fputs("\n", stderr);
-      std::fputs(veltrano::cli::kUsage, stderr);
+      std::fputs(veltrano::cli::Usage().c_str(), stderr);
     }
     return outcome.exit_code;
   }

@@ -9,55 +9,7 @@
 
 namespace veltrano::cli {
 
-const char* const kUsage =
-    "usage: veltrano-table [OPTIONS] [--] FREQUENCY_MHZ\n"
-    "       veltrano-table [OPTIONS] --crystals [LIST]\n"
-    "       veltrano-table --help | --version\n"
-    "\n"
-    "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz, or the\n"
-    "exact settings of a baud generator.\n"
-    "\n"
-    "  --pre LIST               prescalers, a comma-separated subset of 64,16,8,4, or none\n"
-    "                           (default 16)\n"
-    "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
-    "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
-    "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
-    "  --json                   print one JSON object instead of the table\n"
-    "  --rates LIST             the baud rates, whole numbers from 1 to 33554431 separated\n"
-    "                           by commas, in the order given (default: the table's 13)\n"
-    "  --detail                 one line per rate and prescaler: the table's divisor with its\n"
-    "                           exact rate, the best divisor with its rate and signed error\n"
-    "  --tolerance P            a setting is within when its error is below P percent,\n"
-    "                           more than 0 and at most 100 (default 2)\n"
-    "  --crystals [LIST]        crystals (rows, in MHz) by rates: the best setting of each;\n"
-    "                           LIST separated by commas, or by semicolons where the comma\n"
-    "                           is the decimal separator (default: the window's 14 presets)\n"
-    "  --csv                    print the view as comma-separated values (RFC 4180)\n"
-    "  --generator NAME         the settings of a baud generator instead of the table:\n"
-    "                           custom\n"
-    "  --oversampling S, --fraction-bits K, --pre-divider P, --range MIN..MAX\n"
-    "                           the generator custom: baud = f / (P*S*(I + F/2^K)),\n"
-    "                           I from MIN to MAX (defaults 16, 0, 1, 1..65535)\n"
-    "  --help                   print this text\n"
-    "  --version                print the version\n"
-    "  --                       ends the options, so that the frequency may begin with '-'\n"
-    "\n"
-    "Examples:\n"
-    "  veltrano-table --pre 16,8 --rates 57600,115200 --detail 16.0\n"
-    "  veltrano-table --pre 16,8 --crystals 7.3728,14.7456,16.0 --rates 9600,115200\n"
-    "  veltrano-table --generator custom --oversampling 16 --fraction-bits 4 --range 1..4095 \\\n"
-    "                 --rates 115200 --detail 72.0\n"
-    "\n"
-    "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
-    "was not understood; 3 the output could not be written.\n";
-
 namespace {
-
-// The crystal view's default rows: the window's preset frequencies in their
-// list order.
-constexpr std::string_view kPresetCrystals[] = {"1.0",  "1.8432",  "2.0",     "3.6864", "4.0",
-                                                "6.0",  "7.3728",  "8.0",     "10.0",   "11.0592",
-                                                "14.7456", "16.0", "18.432",  "20.0"};
 
 // Calls f for each entry of a list separated by `separator`; an empty list is
 // one empty entry.
@@ -83,24 +35,33 @@ std::optional<uint64_t> ParseWhole(std::string_view text, uint64_t max) {
   return value;
 }
 
+// A comma-separated list of the table's prescaler values, or "none".
 bool ParsePrescalers(std::string_view list, TPrescalerSet& prescalers) {
   prescalers = {};
   if (list == "none") return true;
   bool ok = true;
   ForEachEntry(list, ',', [&](std::string_view item) {
-    if (item == "64") {
-      prescalers.pre64 = true;
-    } else if (item == "16") {
-      prescalers.pre16 = true;
-    } else if (item == "8") {
-      prescalers.pre8 = true;
-    } else if (item == "4") {
-      prescalers.pre4 = true;
+    std::optional<size_t> index;
+    for (size_t i = 0; i < kPrescalers.size(); ++i) {
+      if (item == IntText(kPrescalers[i].value)) index = i;
+    }
+    if (index) {
+      prescalers.Set(*index, true);
     } else {
       ok = false;
     }
   });
   return ok;
+}
+
+// "64,16,8,4": the values a list may name, in the table's order.
+std::string PrescalerList() {
+  std::string list;
+  for (const TPrescaler& p : kPrescalers) {
+    if (!list.empty()) list += ',';
+    list += IntText(p.value);
+  }
+  return list;
 }
 
 // The separator must not be readable as a part of a number otherwise (the
@@ -141,9 +102,7 @@ std::vector<int32_t> ParseRates(std::string_view list) {
 // conversion and the same 32-bit limit, but a refusal is a usage error.
 TCrystal ReadCrystal(std::string_view text, TNumberFormat format, std::string shown) {
   try {
-    const int64_t hz = FrequencyHz(text, format);
-    if (hz < INT32_MIN || hz > INT32_MAX) throw TFailure(kRangeCheckError);
-    return {std::move(shown), static_cast<int32_t>(hz)};
+    return {std::move(shown), FoscHz(text, format)};
   } catch (const TFailure& failure) {
     throw TUsageError{"--crystals takes frequencies in MHz, not '" + std::string(text) +
                       "': " + DisplayText(failure.Message())};
@@ -153,7 +112,7 @@ TCrystal ReadCrystal(std::string_view text, TNumberFormat format, std::string sh
 std::vector<TCrystal> ReadCrystals(const std::optional<std::string>& list, TNumberFormat format) {
   std::vector<TCrystal> crystals;
   if (!list) {
-    for (const std::string_view preset : kPresetCrystals) {
+    for (const std::string_view preset : kPresetFrequencies) {
       std::string shown(preset);
       for (char& c : shown) {
         if (c == '.') c = format.decimal_separator;
@@ -193,6 +152,55 @@ void ParseRange(std::string_view text, TCustomParameters& custom) {
 }
 
 }  // namespace
+
+// clang-format off
+std::string Usage() {
+  return "usage: veltrano-table [OPTIONS] [--] FREQUENCY_MHZ\n"
+         "       veltrano-table [OPTIONS] --crystals [LIST]\n"
+         "       veltrano-table --help | --version\n"
+         "\n"
+         "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz, or the\n"
+         "exact settings of a baud generator.\n"
+         "\n"
+         "  --pre LIST               prescalers, a comma-separated subset of " +
+         PrescalerList() +
+         ", or none\n"
+         "                           (default 16)\n"
+         "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
+         "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
+         "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
+         "  --json                   print one JSON object instead of the table\n"
+         "  --rates LIST             the baud rates, whole numbers from 1 to 33554431 separated\n"
+         "                           by commas, in the order given (default: the table's 13)\n"
+         "  --detail                 one line per rate and prescaler: the table's divisor\n"
+         "                           with its exact rate, the best divisor with its rate and\n"
+         "                           signed error\n"
+         "  --tolerance P            a setting is within when its error is below P percent,\n"
+         "                           more than 0 and at most 100 (default 2)\n"
+         "  --crystals [LIST]        crystals (rows, in MHz) by rates: the best setting of each;\n"
+         "                           LIST separated by commas, or by semicolons where the comma\n"
+         "                           is the decimal separator (default: the window's 14 presets)\n"
+         "  --csv                    print the view as comma-separated values (RFC 4180)\n"
+         "  --generator NAME         the settings of a baud generator instead of the table:\n"
+         "                           custom\n"
+         "  --oversampling S, --fraction-bits K, --pre-divider P, --range MIN..MAX\n"
+         "                           the generator custom: baud = f / (P*S*(I + F/2^K)),\n"
+         "                           I from MIN to MAX (defaults 16, 0, 1, 1..65535)\n"
+         "  --help                   print this text\n"
+         "  --version                print the version\n"
+         "  --                       ends the options, so that the frequency may begin with '-'\n"
+         "\n"
+         "Examples:\n"
+         "  veltrano-table --pre 16,8 --rates 57600,115200 --detail 16.0\n"
+         "  veltrano-table --pre 16,8 --crystals 7.3728,14.7456,16.0 --rates 9600,115200\n"
+         "  veltrano-table --generator custom --oversampling 16 --fraction-bits 4 --range 1..4095 "
+         "\\\n"
+         "                 --rates 115200 --detail 72.0\n"
+         "\n"
+         "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
+         "was not understood; 3 the output could not be written.\n";
+}
+// clang-format on
 
 char CrystalListSeparator(TNumberFormat format) {
   return format.decimal_separator == ',' ? ';' : ',';
@@ -246,7 +254,8 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
       }
     } else if (auto v = value_of(arg, "--pre")) {
       if (!ParsePrescalers(*v, options.prescalers)) {
-        throw TUsageError{"--pre takes prescalers from 64,16,8,4 or none, not '" + *v + "'"};
+        throw TUsageError{"--pre takes prescalers from " + PrescalerList() + " or none, not '" +
+                          *v + "'"};
       }
       table_options = true;
     } else if (auto v = value_of(arg, "--bits")) {
@@ -265,7 +274,6 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
       separator = c;
     } else if (auto v = value_of(arg, "--rates")) {
       options.rates = ParseRates(*v);
-      options.rates_given = true;
     } else if (auto v = value_of(arg, "--tolerance")) {
       tolerance = *v;
     } else if (auto v = value_of(arg, "--generator")) {
@@ -297,9 +305,7 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
   if (!options.generator.empty() && table_options) {
     throw TUsageError{"--pre and --bits choose the divisor table's columns, not a generator's"};
   }
-  const TPrescalerSet& pre = options.prescalers;
-  if (options.crystals && options.generator.empty() &&
-      !(pre.pre64 || pre.pre16 || pre.pre8 || pre.pre4)) {
+  if (options.crystals && options.generator.empty() && options.prescalers.Count() == 0) {
     throw TUsageError{"--crystals needs at least one prescaler"};
   }
   if (custom_options && options.generator != "custom") {
@@ -315,8 +321,8 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
     throw TUsageError{"--tolerance applies to --detail, --crystals and --generator"};
   }
 
-  options.format = separator ? TNumberFormat{.decimal_separator = *separator}
-                             : LocaleNumberFormat();
+  options.format =
+      separator ? TNumberFormat{.decimal_separator = *separator} : LocaleNumberFormat();
   if (tolerance) {
     const std::optional<TPercent> percent = ParsePercent(*tolerance, options.format);
     if (!percent) {
@@ -325,10 +331,7 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
     }
     options.tolerance = *percent;
   }
-  if (!options.rates_given) {
-    const TDivisorTable table;
-    options.rates.assign(table.baudtab.begin(), table.baudtab.end());
-  }
+  if (options.rates.empty()) options.rates.assign(kBaudRates.begin(), kBaudRates.end());
   if (options.crystals) {
     options.crystal_list = ReadCrystals(crystal_list, options.format);
     if (i < args.size()) throw TUsageError{"unexpected argument '" + args[i] + "'"};

@@ -38,7 +38,7 @@ struct TCrystal {
 struct TOptions {
   bool help = false;
   bool version = false;
-  TPrescalerSet prescalers{.pre16 = true};
+  TPrescalerSet prescalers = TPrescalerSet::Of({16});
   TDivisorMask divmask;
   // The format of every number text read and written, JSON's numbers aside.
   TNumberFormat format;
@@ -48,7 +48,6 @@ struct TOptions {
   // The rates of the rows (of the columns in the crystal view); without
   // --rates the table's own thirteen.
   std::vector<int32_t> rates;
-  bool rates_given = false;
   TPercent tolerance;
   bool crystals = false;
   std::vector<TCrystal> crystal_list;
@@ -56,10 +55,6 @@ struct TOptions {
   std::string generator;
   TCustomParameters custom;
   std::string frequency;
-
-  // Whether an option of the views was given: without one the output is the
-  // divisor table exactly as it has always been printed.
-  bool AnyView() const { return detail || crystals || csv || rates_given || !generator.empty(); }
 };
 
 struct TUsageError {
@@ -67,7 +62,7 @@ struct TUsageError {
 };
 
 // The usage text that --help prints and a usage error follows.
-extern const char* const kUsage;
+std::string Usage();
 
 // Reads the arguments after the program's name. Throws TUsageError with the
 // reason, naming the value that was not understood. The decimal separator is

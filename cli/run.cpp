@@ -4,12 +4,11 @@
 #include "generator_view.hpp"
 #include "options.hpp"
 #include "table_printer.hpp"
-#include "table_run.hpp"
-#include "views.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 #include "veltrano/version.hpp"
+#include "views.hpp"
 
 namespace veltrano::cli {
 namespace {
@@ -24,14 +23,7 @@ TOutcome Written(const TView& view, const TOptions& options) {
   return Printed(AlignedText(view.rows, view.right_aligned), "the table");
 }
 
-// The frequency in Hz as the divisor table reads it.
-int32_t Fosc(const TOptions& options) {
-  const int64_t hz = FrequencyHz(options.frequency, options.format);
-  if (hz < INT32_MIN || hz > INT32_MAX) throw TFailure(kRangeCheckError);
-  return static_cast<int32_t>(hz);
-}
-
-// The views: every option but the table's own, computed; throws TFailure.
+// The table or a view, computed; throws TFailure and TUsageError.
 TOutcome RunView(const TOptions& options) {
   const TViewGenerator generator = options.generator.empty()
                                        ? PrescalerGenerator(options.prescalers, options.divmask)
@@ -42,23 +34,25 @@ TOutcome RunView(const TOptions& options) {
                    options);
   }
   if (!generator.prescalers) {
-    const int32_t fosc = Fosc(options);
-    return Written(options.detail ? DetailView(generator, fosc, options.rates, options.tolerance,
-                                               options.format)
-                                  : GeneratorTable(generator, fosc, options.rates,
-                                                   options.tolerance, options.format),
-                   options);
+    const int32_t fosc = FoscHz(options.frequency, options.format);
+    return Written(
+        options.detail
+            ? DetailView(generator, fosc, options.rates, options.tolerance, options.format)
+            : GeneratorTable(generator, fosc, options.rates, options.tolerance, options.format),
+        options);
   }
-  const TTableRun run = ComputeTable(options.prescalers, options.divmask, options.rates,
-                                     options.frequency, options.format);
+  TTextGrid grid;
+  const int32_t fosc = Compute(grid, options.prescalers, options.rates, options.frequency,
+                               options.divmask, options.format)
+                           .fosc;
   if (options.detail) {
-    return Written(DetailView(generator, run.table.fosc, options.rates, options.tolerance,
-                              options.format, {&run.grid, run.table.divmask.Value()}),
+    return Written(DetailView(generator, fosc, options.rates, options.tolerance, options.format,
+                              {&grid, options.divmask.Value()}),
                    options);
   }
-  if (options.json) return Printed(TableJson(run.table, run.grid), "the table");
-  if (options.csv) return Printed(CsvText(GridRows(run.grid)), "the table");
-  return Printed(TableText(run.grid), "the table");
+  if (options.json) return Printed(TableJson(fosc, options.divmask, grid), "the table");
+  if (options.csv) return Printed(CsvText(GridRows(grid)), "the table");
+  return Printed(TableText(grid), "the table");
 }
 
 }  // namespace
@@ -67,28 +61,22 @@ TOutcome RunTable(std::span<const std::string> args) {
   TOptions options;
   try {
     options = ParseCommandLine(args);
-    if (options.help) return Printed(kUsage, "the help text");
+    if (options.help) return Printed(Usage(), "the help text");
     if (options.version) {
       return Printed(std::string("veltrano-table ") + kVersion + "\n", "the version");
     }
-    if (options.AnyView()) return RunView(options);
+    return RunView(options);
   } catch (const TUsageError& error) {
-    return {.exit_code = kUsageError, .out = {}, .what = {}, .message = "veltrano-table: " + error.reason};
+    return {.exit_code = kUsageError,
+            .out = {},
+            .what = {},
+            .message = "veltrano-table: " + error.reason};
   } catch (const TFailure& failure) {
-    return {.exit_code = kCalculationFailed, .out = {}, .what = {},
+    return {.exit_code = kCalculationFailed,
+            .out = {},
+            .what = {},
             .message = DisplayText(failure.Message())};
   }
-
-  TTextGrid grid;
-  TDivisorTable table;
-  table.divmask = options.divmask;
-  try {
-    table.Compute(grid, options.prescalers, options.frequency, options.format);
-  } catch (const TFailure& failure) {
-    return {.exit_code = kCalculationFailed, .out = {}, .what = {},
-            .message = DisplayText(failure.Message())};
-  }
-  return Printed(options.json ? TableJson(table, grid) : TableText(grid), "the table");
 }
 
 }  // namespace veltrano::cli

@@ -45,7 +45,8 @@ std::string AlignedText(const std::vector<std::vector<std::string>>& rows,
   std::vector<size_t> widths;
   for (const std::vector<std::string>& row : rows) {
     if (widths.size() < row.size()) widths.resize(row.size(), 0);
-    for (size_t col = 0; col < row.size(); ++col) widths[col] = std::max(widths[col], row[col].size());
+    for (size_t col = 0; col < row.size(); ++col)
+      widths[col] = std::max(widths[col], row[col].size());
   }
   std::string out;
   for (const std::vector<std::string>& row : rows) {
@@ -75,11 +76,13 @@ std::vector<std::vector<std::string>> GridRows(const TTextGrid& grid) {
   return rows;
 }
 
-std::string TableText(const TTextGrid& grid) { return AlignedText(GridRows(grid)); }
+std::string TableText(const TTextGrid& grid) {
+  return AlignedText(GridRows(grid));
+}
 
-std::string TableJson(const TDivisorTable& table, const TTextGrid& grid) {
-  std::string out = "{\"fosc\": " + IntText(table.fosc) +
-                    ", \"divmask\": " + IntText(table.divmask.Value()) + ", \"columns\": ";
+std::string TableJson(int32_t fosc, TDivisorMask divmask, const TTextGrid& grid) {
+  std::string out = "{\"fosc\": " + IntText(fosc) + ", \"divmask\": " + IntText(divmask.Value()) +
+                    ", \"columns\": ";
   AppendJsonRow(out, grid, 0);
   out += ", \"rows\": [";
   for (int32_t row = 1; row < grid.RowCount(); ++row) {

@@ -26,7 +26,7 @@ std::string TableText(const TTextGrid& grid);
 // One JSON object:
 //   {"fosc": 8000000, "divmask": 4095, "columns": ["baud", ...],
 //    "rows": [["300", "415", " 0.0", ...], ...]}
-std::string TableJson(const TDivisorTable& table, const TTextGrid& grid);
+std::string TableJson(int32_t fosc, TDivisorMask divmask, const TTextGrid& grid);
 
 // The text as a JSON string, quotes included: the quote and the backslash
 // escaped, control bytes as \u00XX, every other byte as it is.

@@ -151,7 +151,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
         ModeMember(record, generator, m);
         if (with_table) {
           const auto pre = static_cast<int32_t>(mode.oversampling);
-          const int32_t bdiv = TDivisorTable::CalcDivisor(fosc, pre, baud);
+          const int32_t bdiv = CalcDivisor(fosc, pre, baud);
           const auto grid_row = static_cast<int32_t>(r + 1);
           const auto grid_col = static_cast<int32_t>(2 * m + 1);
           const std::string bdiv_text(table.grid->Shown(grid_col, grid_row));
@@ -177,9 +177,9 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
           RegisterMember(best_object, generator, m, best.units);
           SettingMembers(best_object, best);
         }
-        row.insert(row.end(), {generator.register_text(m, best.units), number(best.rate),
-                               number(best.error), best.within ? "yes" : "no",
-                               number(MaxRate(mode, fosc))});
+        row.insert(row.end(),
+                   {generator.register_text(m, best.units), number(best.rate), number(best.error),
+                    best.within ? "yes" : "no", number(MaxRate(mode, fosc))});
         if (with_driver) {
           const std::optional<uint64_t> units = generator.driver_units(m, fosc, baud);
           if (units) {
@@ -262,14 +262,14 @@ TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> cry
   return view;
 }
 
-TView GeneratorTable(const TViewGenerator& generator, int32_t fosc,
-                     std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format) {
+TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<const int32_t> rates,
+                     TPercent tolerance, TNumberFormat format) {
   TView view;
   std::vector<std::string> heading = {"baud"};
   view.right_aligned.push_back(true);
   for (const std::string& mode : generator.mode_names) {
-    heading.insert(heading.end(), {mode + "_" + generator.register_name, mode + "_rate",
-                                   mode + "_error%"});
+    heading.insert(heading.end(),
+                   {mode + "_" + generator.register_name, mode + "_rate", mode + "_error%"});
     view.right_aligned.insert(view.right_aligned.end(), {false, true, false});
   }
   view.rows.push_back(std::move(heading));
@@ -277,8 +277,7 @@ TView GeneratorTable(const TViewGenerator& generator, int32_t fosc,
     std::vector<std::string> row = {std::to_string(baud)};
     for (size_t m = 0; m < generator.modes.size(); ++m) {
       const TSetting best = BestSetting(generator.modes[m], fosc, baud, tolerance);
-      row.insert(row.end(), {generator.register_text(m, best.units),
-                             DecimalText(best.rate, format),
+      row.insert(row.end(), {generator.register_text(m, best.units), DecimalText(best.rate, format),
                              Marked(DecimalText(best.error, format), best.within)});
     }
     view.rows.push_back(std::move(row));

@@ -58,7 +58,7 @@ TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> cry
 // A named generator's table: one row per rate, for each mode the best
 // setting's register, rate and error, the error set between asterisks where
 // it is not within the tolerance.
-TView GeneratorTable(const TViewGenerator& generator, int32_t fosc,
-                     std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format);
+TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<const int32_t> rates,
+                     TPercent tolerance, TNumberFormat format);
 
 }  // namespace veltrano::cli

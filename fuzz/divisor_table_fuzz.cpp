@@ -30,11 +30,11 @@
 // name, never with an exception or a crash; it writes nothing itself.
 //
 // After each "Go": the writes, in order, are the layout (rows, "baud", column
-// count, headings, width, baud column) and, when the frequency is accepted,
+// count, headings, baud column) and, when the frequency is accepted,
 // the cell pairs of one prescaler after the other with texts worked out here
-// (the one-decimal text exactly in integers); the fields follow the boxes; a
-// failed "Go" carries the expected message, keeps fosc and writes no divisor
-// or error cell, so every data cell keeps its text.
+// (the one-decimal text exactly in integers); the returned fosc and layout
+// follow the text and the boxes; a failed "Go" carries the expected message
+// and writes no divisor or error cell, so every data cell keeps its text.
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -71,7 +71,7 @@ constexpr TPrescalerColumns kPrescalers[4] = {
 
 // One write to the table.
 struct TWrite {
-  enum TKind { kRows, kCols, kCell, kWidth } kind;
+  enum TKind { kRows, kCols, kCell } kind;
   int32_t col = 0;
   int32_t row = 0;
   int32_t value = 0;
@@ -85,8 +85,6 @@ std::string Describe(const TWrite& w) {
       return "rows " + std::to_string(w.value);
     case TWrite::kCols:
       return "cols " + std::to_string(w.value);
-    case TWrite::kWidth:
-      return "width " + std::to_string(w.value);
     case TWrite::kCell:
       break;
   }
@@ -110,16 +108,10 @@ class TRecordingTable : public TTable {
     log.push_back({TWrite::kCell, col, row, 0, std::string(text)});
     cells[{col, row}] = std::string(text);
   }
-  void SetOuterWidth(int32_t width) override {
-    log.push_back({TWrite::kWidth, 0, 0, width, {}});
-    this->width = width;
-  }
-
   std::vector<TWrite> log;
   TCells cells;
   int32_t rows = 0;
   int32_t cols = 0;
-  int32_t width = 0;
 };
 
 // Reads the input from the front; beyond its end every byte is zero.
@@ -140,23 +132,28 @@ class TReader {
   size_t pos_ = 0;
 };
 
+// The boxes of bits 0..3, as the library's set of prescaler values.
 TPrescalerSet BoxesFrom(uint8_t bits) {
-  return {.pre64 = (bits & 1) != 0,
-          .pre16 = (bits & 2) != 0,
-          .pre8 = (bits & 4) != 0,
-          .pre4 = (bits & 8) != 0};
+  TPrescalerSet set;
+  for (int i = 0; i < 4; ++i) {
+    if ((bits & (1 << i)) == 0) continue;
+    const std::optional<size_t> index = PrescalerIndex(kPrescalers[i].value);
+    if (!index) Fail("prescaler " + std::to_string(kPrescalers[i].value) + " unknown");
+    set.Set(*index, true);
+  }
+  return set;
 }
 
-std::vector<int32_t> Selected(const TPrescalerSet& boxes) {
-  const bool on[4] = {boxes.pre64, boxes.pre16, boxes.pre8, boxes.pre4};
+// The indexes into kPrescalers of the boxes of bits 0..3.
+std::vector<int32_t> Selected(uint8_t bits) {
   std::vector<int32_t> selected;
   for (int i = 0; i < 4; ++i) {
-    if (on[i]) selected.push_back(i);
+    if ((bits & (1 << i)) != 0) selected.push_back(i);
   }
   return selected;
 }
 
-std::vector<TWrite> LayoutWrites(const TPrescalerSet& boxes) {
+std::vector<TWrite> LayoutWrites(uint8_t boxes) {
   const std::vector<int32_t> selected = Selected(boxes);
   const auto n = static_cast<int32_t>(selected.size());
   std::vector<TWrite> writes = {
@@ -168,7 +165,6 @@ std::vector<TWrite> LayoutWrites(const TPrescalerSet& boxes) {
     writes.push_back({TWrite::kCell, 2 * k + 1, 0, 0, kPrescalers[selected[k]].bdiv});
     writes.push_back({TWrite::kCell, 2 * k + 2, 0, 0, kPrescalers[selected[k]].error});
   }
-  writes.push_back({TWrite::kWidth, 0, 0, n <= 2 ? 440 : n == 3 ? 485 : 610, {}});
   for (int32_t r = 1; r <= 13; ++r)
     writes.push_back({TWrite::kCell, 0, r, 0, std::to_string(kBauds[r - 1])});
   return writes;
@@ -236,8 +232,8 @@ std::string HzText(int64_t hz, uint8_t way, char separator) {
   return blanks + sign + body + blanks;
 }
 
-void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerSet& boxes, int32_t bits,
-             char separator, const std::string& text, const TExpected& expected) {
+void CheckGo(TRecordingTable& grid, uint8_t boxes, int32_t bits, char separator,
+             const std::string& text, const TExpected& expected) {
   auto check = [&](bool ok, const std::string& what) {
     if (ok) return;
     const std::vector<int32_t> selected = Selected(boxes);
@@ -251,16 +247,15 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerSet& b
   check(mask && mask->Value() == (1 << bits) - 1,
         "TDivisorMask::ForBits(" + std::to_string(bits) + ")");
   const TDivisorMask divmask = *mask;
-  table.divmask = divmask;
-  const int32_t fosc_before = table.fosc;
   // Only a failed "Go" is held to the cells as they were.
   const TCells cells_before = expected.fosc ? TCells() : grid.cells;
   grid.log.clear();
 
   std::string failure;
   bool failed_as_expected = expected.failure.empty();
+  std::optional<TComputed> computed;
   try {
-    table.Compute(grid, boxes, text, {separator});
+    computed = Compute(grid, BoxesFrom(boxes), kBaudRates, text, divmask, {separator});
   } catch (const TFailure& f) {
     failure = f.Message();
     failed_as_expected = !expected.failure.empty() && IsMessage(f, expected.failure);
@@ -289,14 +284,14 @@ void CheckGo(TDivisorTable& table, TRecordingTable& grid, const TPrescalerSet& b
                      (i < want.size() ? Describe(want[i]) : "(none)"));
   }
 
-  check(table.fosc == expected.fosc.value_or(fosc_before),
-        "fosc is " + std::to_string(table.fosc) + ", want " +
-            std::to_string(expected.fosc.value_or(fosc_before)));
-  check(table.precount == n, "precount");
-  for (int32_t k = 0; k < n; ++k)
-    check(table.pretab[k] == kPrescalers[selected[k]].value, "pretab");
-  check(table.divmask == divmask, "divmask changed");
-  for (int32_t r = 0; r < 13; ++r) check(table.baudtab[r] == kBauds[r], "baudtab changed");
+  if (computed) {
+    check(computed->fosc == *expected.fosc, "fosc is " + std::to_string(computed->fosc) +
+                                                ", want " + std::to_string(*expected.fosc));
+    check(computed->layout.precount == n, "precount");
+    for (int32_t k = 0; k < 4; ++k) {
+      check(computed->layout.pretab[k] == (k < n ? kPrescalers[selected[k]].value : 0), "pretab");
+    }
+  }
   check(grid.rows == 14 && grid.cols == 2 * n + 1, "row or column count");
   if (!expected.fosc) {
     // Nothing but the layout's heading row and baud column was written.
@@ -383,24 +378,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace veltrano;
   using namespace veltrano::fuzz;
   TReader in(data, size);
-  TDivisorTable table;
   TRecordingTable grid;
   const uint8_t head = in.Byte();
   if ((head & 0x10) != 0) {
     CheckCommandLine(in);
     return 0;
   }
-  const TPrescalerSet first = BoxesFrom(head);
-  table.SetupGrid(grid, first);
-  if (grid.log != LayoutWrites(first) || table.divmask.Value() != 4095 || table.fosc != 0) {
-    Fail("the first layout: writes, divmask or fosc");
-  }
+  const uint8_t first = head & 15;
+  SetupGrid(grid, BoxesFrom(first));
+  if (grid.log != LayoutWrites(first)) Fail("the first layout's writes");
 
   for (int go = 0; go < 48 && !in.AtEnd(); ++go) {
     const uint8_t a = in.Byte();
     const int32_t bits = 8 + in.Byte() % 9;
     const uint8_t c = in.Byte();
-    const TPrescalerSet boxes = BoxesFrom(a & 15);
+    const uint8_t boxes = a & 15;
     const char separator = (a & 16) != 0 ? ',' : '.';
     const uint8_t way = a >> 5;
     const bool negative = (c & 0x80) != 0;
@@ -447,7 +439,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-    CheckGo(table, grid, boxes, bits, separator, text, expected);
+    CheckGo(grid, boxes, bits, separator, text, expected);
   }
   return 0;
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and
 # UndefinedBehaviorSanitizer in build-fuzz/ and runs each for its fixed number
-# of inputs through CTest.
+# of inputs through CTest. The other tests run in the Release and sanitizer
+# builds, so this build leaves them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/ensure-packages.sh
@@ -14,6 +15,7 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELTRANO_WERROR=$werror -DVELTRANO_FUZZ=ON -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF
+  -DVELTRANO_WERROR=$werror -DVELTRANO_FUZZ=ON -DVELTRANO_BUILD_UI=OFF -DVELTRANO_BUILD_BENCH=OFF \
+  -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j "$jobs"
 ctest --test-dir build-fuzz --output-on-failure -R '^fuzz\.'

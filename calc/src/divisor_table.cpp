@@ -9,22 +9,6 @@
 namespace veltrano {
 namespace {
 
-constexpr std::array<int32_t, kBaudRateCount> kBaudRates = {
-    300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200, 250000, 500000, 1000000};
-
-struct TPrescaler {
-  int32_t value;
-  bool TPrescalerSet::*selected;
-  const char* bdiv_heading;
-  const char* error_heading;
-};
-constexpr std::array<TPrescaler, kPrescalerCount> kPrescalers = {{
-    {64, &TPrescalerSet::pre64, "div64_bdiv", "div64_error%"},
-    {16, &TPrescalerSet::pre16, "div16_bdiv", "div16_error%"},
-    {8, &TPrescalerSet::pre8, "div8_bdiv", "div8_error%"},
-    {4, &TPrescalerSet::pre4, "div4_bdiv", "div4_error%"},
-}};
-
 int32_t Add(int32_t a, int32_t b) {
   int32_t r;
   if (__builtin_add_overflow(a, b, &r)) throw TFailure(kIntegerOverflow);
@@ -47,56 +31,57 @@ int32_t Div(int32_t a, int32_t b) {
 }
 
 template <typename Array>
-auto& At(Array& array, int32_t index) {
+auto& At(Array&& array, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= array.size()) throw TFailure(kRangeCheckError);
   return array[index];
 }
 
 }  // namespace
 
-TDivisorTable::TDivisorTable() : baudtab(kBaudRates) {}
-
-void TDivisorTable::SetupGrid(TTable& grid, const TPrescalerSet& prescalers) {
-  grid.SetRowCount(kTableRows);
+TLayout SetupGrid(TTable& grid, const TPrescalerSet& prescalers,
+                  std::span<const int32_t> baudtab) {
+  const auto rates = static_cast<int32_t>(baudtab.size());
+  grid.SetRowCount(rates + 1);
   grid.SetCell(0, 0, "baud");
-  int32_t n = 0;
-  for (const TPrescaler& p : kPrescalers) n += prescalers.*p.selected ? 1 : 0;
-  grid.SetColCount(2 * n + 1);
+  grid.SetColCount(2 * prescalers.Count() + 1);
+  TLayout layout;
   int32_t k = 0;
-  for (const TPrescaler& p : kPrescalers) {
-    if (!(prescalers.*p.selected)) continue;
-    grid.SetCell(2 * k + 1, 0, p.bdiv_heading);
-    grid.SetCell(2 * k + 2, 0, p.error_heading);
-    pretab[k] = p.value;
+  for (size_t i = 0; i < kPrescalers.size(); ++i) {
+    if (!prescalers.Has(i)) continue;
+    grid.SetCell(2 * k + 1, 0, kPrescalers[i].bdiv_heading);
+    grid.SetCell(2 * k + 2, 0, kPrescalers[i].error_heading);
+    layout.pretab[static_cast<size_t>(k)] = kPrescalers[i].value;
     ++k;
   }
-  precount = k;
-  grid.SetOuterWidth(k <= 2   ? kWidthUpToTwoPrescalers
-                     : k == 3 ? kWidthThreePrescalers
-                              : kWidthFourPrescalers);
-  for (int32_t r = 1; r <= kBaudRateCount; ++r) grid.SetCell(0, r, IntText(baudtab[r - 1]));
+  layout.precount = k;
+  for (int32_t r = 1; r <= rates; ++r) grid.SetCell(0, r, IntText(At(baudtab, r - 1)));
+  return layout;
 }
 
-int32_t TDivisorTable::CalcDivisor(int32_t fosc, int32_t pre, int32_t baud) {
+int32_t CalcDivisor(int32_t fosc, int32_t pre, int32_t baud) {
   return Sub(Div(fosc, Mul(pre, baud)), 1);
 }
 
-std::string TDivisorTable::DivisorText(int32_t n, TDivisorMask divmask) {
+std::string DivisorText(int32_t n, TDivisorMask divmask) {
   std::string text = IntText(n);
   return divmask.Holds(n) ? text : "*" + text + "*";
 }
 
-void TDivisorTable::Compute(TTable& grid, const TPrescalerSet& prescalers,
-                            std::string_view mhz_text, TNumberFormat format) {
-  SetupGrid(grid, prescalers);
+int32_t FoscHz(std::string_view mhz_text, TNumberFormat format) {
   const int64_t hz = FrequencyHz(mhz_text, format);
   if (hz < INT32_MIN || hz > INT32_MAX) throw TFailure(kRangeCheckError);
-  fosc = static_cast<int32_t>(hz);
+  return static_cast<int32_t>(hz);
+}
+
+int32_t FillTable(TTable& grid, const TLayout& layout, std::span<const int32_t> baudtab,
+                  std::string_view mhz_text, TDivisorMask divmask, TNumberFormat format) {
+  const int32_t fosc = FoscHz(mhz_text, format);
+  const auto rates = static_cast<int32_t>(baudtab.size());
   const TExtended one = TExtended::FromInt(1);
   const TExtended hundred = TExtended::FromInt(100);
-  for (int32_t i = 1; i <= precount; ++i) {
-    const int32_t p = At(pretab, i - 1);
-    for (int32_t r = 1; r <= kBaudRateCount; ++r) {
+  for (int32_t i = 1; i <= layout.precount; ++i) {
+    const int32_t p = At(layout.pretab, i - 1);
+    for (int32_t r = 1; r <= rates; ++r) {
       const int32_t b = At(baudtab, r - 1);
       const int32_t n = CalcDivisor(fosc, p, b);
       grid.SetCell(2 * i - 1, r, DivisorText(n, divmask));
@@ -112,6 +97,16 @@ void TDivisorTable::Compute(TTable& grid, const TPrescalerSet& prescalers,
                    (e >= kErrorLimitPercent || e <= -kErrorLimitPercent) ? "*" + t + "*" : t);
     }
   }
+  return fosc;
+}
+
+TComputed Compute(TTable& grid, const TPrescalerSet& prescalers,
+                  std::span<const int32_t> baudtab, std::string_view mhz_text,
+                  TDivisorMask divmask, TNumberFormat format) {
+  TComputed computed;
+  computed.layout = SetupGrid(grid, prescalers, baudtab);
+  computed.fosc = FillTable(grid, computed.layout, baudtab, mhz_text, divmask, format);
+  return computed;
 }
 
 }  // namespace veltrano

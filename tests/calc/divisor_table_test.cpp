@@ -14,13 +14,17 @@ namespace {
 
 using TRows = std::vector<std::vector<std::string>>;
 
-constexpr TPrescalerSet kOnly16{.pre16 = true};
-constexpr TPrescalerSet kAll{.pre64 = true, .pre16 = true, .pre8 = true, .pre4 = true};
+constexpr TPrescalerSet kOnly16 = TPrescalerSet::Of({16});
+constexpr TPrescalerSet kAll = TPrescalerSet::Of({64, 16, 8, 4});
 
-// A window's worth of state: the table object and the calculation's fields.
+// The table object after the first layout, as a window starts.
 class DivisorTableTest : public ::testing::Test {
  protected:
-  void SetUp() override { table.SetupGrid(grid, kOnly16); }
+  void SetUp() override { first_layout = SetupGrid(grid, kOnly16); }
+
+  TComputed Go(const TPrescalerSet& boxes, const char* text, TDivisorMask divmask = {}) {
+    return Compute(grid, boxes, kBaudRates, text, divmask, {});
+  }
 
   // Every shown row, heading row included.
   TRows Shown() const {
@@ -34,7 +38,7 @@ class DivisorTableTest : public ::testing::Test {
 
   std::string GoFailure(const TPrescalerSet& boxes, const char* text) {
     try {
-      table.Compute(grid, boxes, text, {});
+      Go(boxes, text);
     } catch (const TFailure& failure) {
       return failure.what();
     }
@@ -42,28 +46,21 @@ class DivisorTableTest : public ::testing::Test {
   }
 
   TTextGrid grid;
-  TDivisorTable table;
+  TLayout first_layout;
 };
 
 TEST_F(DivisorTableTest, NewTableAndFirstLayout) {
-  EXPECT_EQ(table.baudtab[0], 300);
-  EXPECT_EQ(table.baudtab[12], 1000000);
-  EXPECT_EQ(table.divmask.Value(), 4095);
-  EXPECT_EQ(table.fosc, 0);
-  EXPECT_EQ(table.precount, 1);
-  EXPECT_EQ(table.pretab[0], 16);
+  EXPECT_EQ(first_layout.precount, 1);
+  EXPECT_EQ(first_layout.pretab, (std::array<int32_t, kPrescalerCount>{16, 0, 0, 0}));
   EXPECT_EQ(grid.RowCount(), 14);
   EXPECT_EQ(grid.ColCount(), 3);
-  EXPECT_EQ(grid.OuterWidth(), 440);
   const TRows rows = Shown();
   EXPECT_EQ(rows[0], (std::vector<std::string>{"baud", "div16_bdiv", "div16_error%"}));
   EXPECT_EQ(rows[13], (std::vector<std::string>{"1000000", "", ""}));
 }
 
 TEST_F(DivisorTableTest, WorkedTableAtStart) {
-  table.Compute(grid, kOnly16, "1.8432", {});
-  EXPECT_EQ(table.fosc, 1843200);
-  EXPECT_EQ(grid.OuterWidth(), 440);
+  EXPECT_EQ(Go(kOnly16, "1.8432").fosc, 1843200);
   const TRows want = {
       {"baud", "div16_bdiv", "div16_error%"},
       {"300", "383", " 0.0"},
@@ -102,12 +99,10 @@ const TRows kEightMHzAllPrescalers = {
 };
 
 TEST_F(DivisorTableTest, WorkedTableWithAllPrescalers) {
-  table.Compute(grid, kAll, "8.0", {});
-  EXPECT_EQ(table.fosc, 8000000);
-  EXPECT_EQ(grid.OuterWidth(), 610);
+  EXPECT_EQ(Go(kAll, "8.0").fosc, 8000000);
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
   // The same inputs give the same texts.
-  table.Compute(grid, kAll, "8.0", {});
+  Go(kAll, "8.0");
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
 }
 
@@ -126,29 +121,27 @@ void PrintTo(const TPairCase& c, std::ostream* os) {
 }
 
 const TPairCase kPairCases[] = {
-    {"negative_divisor", "1.0", 12, {.pre64 = true}, 13, 1000000, "*-1*", "*"},
-    {"large_error_no_blank", "1.0", 12, {.pre64 = true}, 6, 1000000, "0", "*62.8*"},
-    {"divisor_beyond_mask", "20.0", 12, {.pre16 = true}, 1, 20000000, "*4165*", " 0.0"},
-    {"divisor_equal_to_mask", "19.6608", 12, {.pre16 = true}, 1, 19660800, "4095", " 0.0"},
-    {"one_above_mask", "19.6656", 12, {.pre16 = true}, 1, 19665600, "*4096*", " 0.0"},
-    {"eight_bit_width", "16.0", 8, {.pre16 = true}, 4, 16000000, "*415*", " 0.1"},
-    {"error_exactly_at_threshold", "4.08", 12, {.pre4 = true}, 13, 4080000, "0", "* 2.0*"},
-    {"error_just_below_threshold", "4.7", 12, {.pre16 = true}, 9, 4700000, "4", " 2.0"},
-    {"error_text_five_characters", "7.999996", 12, {.pre4 = true}, 13, 7999996, "0", "*100.0*"},
-    {"negative_frequency", "-1.0", 12, {.pre16 = true}, 1, -1000000, "*-209*", "*"},
-    {"zero_frequency", "0", 12, {.pre8 = true}, 7, 0, "*-1*", "*"},
-    {"largest_frequency", "2147.483647", 16, {.pre4 = true}, 1, 2147483647, "*1789568*", " 0.0"},
-    {"smallest_frequency", "-2147.483648", 16, {.pre4 = true}, 1, INT32_MIN, "*-1789570*", "*"},
-    {"fosc_equal_to_pre_times_baud", "0.0192", 12, {.pre64 = true}, 1, 19200, "0", " 0.0"},
+    {"negative_divisor", "1.0", 12, TPrescalerSet::Of({64}), 13, 1000000, "*-1*", "*"},
+    {"large_error_no_blank", "1.0", 12, TPrescalerSet::Of({64}), 6, 1000000, "0", "*62.8*"},
+    {"divisor_beyond_mask", "20.0", 12, TPrescalerSet::Of({16}), 1, 20000000, "*4165*", " 0.0"},
+    {"divisor_equal_to_mask", "19.6608", 12, TPrescalerSet::Of({16}), 1, 19660800, "4095", " 0.0"},
+    {"one_above_mask", "19.6656", 12, TPrescalerSet::Of({16}), 1, 19665600, "*4096*", " 0.0"},
+    {"eight_bit_width", "16.0", 8, TPrescalerSet::Of({16}), 4, 16000000, "*415*", " 0.1"},
+    {"error_exactly_at_threshold", "4.08", 12, TPrescalerSet::Of({4}), 13, 4080000, "0", "* 2.0*"},
+    {"error_just_below_threshold", "4.7", 12, TPrescalerSet::Of({16}), 9, 4700000, "4", " 2.0"},
+    {"error_text_five_characters", "7.999996", 12, TPrescalerSet::Of({4}), 13, 7999996, "0", "*100.0*"},
+    {"negative_frequency", "-1.0", 12, TPrescalerSet::Of({16}), 1, -1000000, "*-209*", "*"},
+    {"zero_frequency", "0", 12, TPrescalerSet::Of({8}), 7, 0, "*-1*", "*"},
+    {"largest_frequency", "2147.483647", 16, TPrescalerSet::Of({4}), 1, 2147483647, "*1789568*", " 0.0"},
+    {"smallest_frequency", "-2147.483648", 16, TPrescalerSet::Of({4}), 1, INT32_MIN, "*-1789570*", "*"},
+    {"fosc_equal_to_pre_times_baud", "0.0192", 12, TPrescalerSet::Of({64}), 1, 19200, "0", " 0.0"},
 };
 
 class CellPairTest : public DivisorTableTest, public ::testing::WithParamInterface<TPairCase> {};
 
 TEST_P(CellPairTest, Texts) {
   const TPairCase& c = GetParam();
-  table.divmask = *TDivisorMask::ForBits(c.bits);
-  table.Compute(grid, c.boxes, c.text, {});
-  EXPECT_EQ(table.fosc, c.fosc);
+  EXPECT_EQ(Go(c.boxes, c.text, *TDivisorMask::ForBits(c.bits)).fosc, c.fosc);
   EXPECT_EQ(grid.Shown(1, c.baud_row), c.bdiv);
   EXPECT_EQ(grid.Shown(2, c.baud_row), c.error);
 }
@@ -157,25 +150,29 @@ INSTANTIATE_TEST_SUITE_P(Inputs, CellPairTest, ::testing::ValuesIn(kPairCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DivisorTableTest, LayoutFollowsTheBoxes) {
-  table.Compute(grid, {.pre64 = true, .pre8 = true, .pre4 = true}, "8.0", {});
+  const TComputed three = Go(TPrescalerSet::Of({4, 64, 8}), "8.0");
   EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div64_bdiv", "div64_error%", "div8_bdiv",
                                                   "div8_error%", "div4_bdiv", "div4_error%"}));
-  EXPECT_EQ(table.precount, 3);
-  EXPECT_EQ(table.pretab[0], 64);
-  EXPECT_EQ(table.pretab[1], 8);
-  EXPECT_EQ(table.pretab[2], 4);
-  EXPECT_EQ(grid.OuterWidth(), 485);
+  EXPECT_EQ(three.layout.precount, 3);
+  EXPECT_EQ(three.layout.pretab, (std::array<int32_t, kPrescalerCount>{64, 8, 4, 0}));
 
-  table.Compute(grid, {.pre8 = true}, "8.0", {});
+  Go(TPrescalerSet::Of({8}), "8.0");
   EXPECT_EQ(Shown()[0], (std::vector<std::string>{"baud", "div8_bdiv", "div8_error%"}));
-  EXPECT_EQ(grid.OuterWidth(), 440);
 
-  table.Compute(grid, {}, "3.6864", {});
-  EXPECT_EQ(table.precount, 0);
-  EXPECT_EQ(table.fosc, 3686400);
+  const TComputed none = Go({}, "3.6864");
+  EXPECT_EQ(none.layout.precount, 0);
+  EXPECT_EQ(none.fosc, 3686400);
   EXPECT_EQ(grid.ColCount(), 1);
-  EXPECT_EQ(grid.FixedCols(), 0);
-  EXPECT_EQ(grid.OuterWidth(), 440);
+}
+
+// Other rates, in the order given, follow the same rules row for row.
+TEST_F(DivisorTableTest, RowsFollowTheRatesGiven) {
+  const int32_t rates[] = {31250, 300, 33554431};
+  Compute(grid, TPrescalerSet::Of({64, 16}), rates, "16.0", {}, {});
+  EXPECT_EQ(Shown(), (TRows{{"baud", "div64_bdiv", "div64_error%", "div16_bdiv", "div16_error%"},
+                            {"31250", "7", " 0.0", "31", " 0.0"},
+                            {"300", "832", " 0.0", "3332", " 0.0"},
+                            {"33554431", "*-1*", "*", "*-1*", "*"}}));
 }
 
 struct TFailureCase {
@@ -204,11 +201,8 @@ class GoFailureTest : public DivisorTableTest,
 // A failed "Go" leaves its new layout over the old cells and fosc as it was,
 // and the next "Go" computes normally.
 TEST_P(GoFailureTest, KeepsLayoutCellsAndFosc) {
-  table.Compute(grid, kAll, "8.0", {});
+  Go(kAll, "8.0");
   EXPECT_EQ(GoFailure(kOnly16, GetParam().text), GetParam().message);
-  EXPECT_EQ(table.fosc, 8000000);
-  EXPECT_EQ(table.precount, 1);
-  EXPECT_EQ(grid.OuterWidth(), 440);
   const TRows shown = Shown();
   EXPECT_EQ(shown[0], (std::vector<std::string>{"baud", "div16_bdiv", "div16_error%"}));
   EXPECT_EQ(shown[1], (std::vector<std::string>{"300", "415", " 0.0"}));  // prescaler 64's
@@ -217,17 +211,15 @@ TEST_P(GoFailureTest, KeepsLayoutCellsAndFosc) {
   EXPECT_EQ(GoFailure(kAll, GetParam().text), GetParam().message);
   EXPECT_EQ(Shown(), kEightMHzAllPrescalers);
 
-  table.Compute(grid, kOnly16, "1.8432", {});
-  EXPECT_EQ(table.fosc, 1843200);
+  EXPECT_EQ(Go(kOnly16, "1.8432").fosc, 1843200);
   EXPECT_EQ(grid.Shown(1, 1), "383");
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, GoFailureTest, ::testing::ValuesIn(kFailureCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(DivisorTableTest, FailureBeforeAnyGoKeepsFoscZeroAndCellsEmpty) {
+TEST_F(DivisorTableTest, FailureBeforeAnyGoLeavesTheCellsEmpty) {
   EXPECT_EQ(GoFailure(kAll, "x"), "'x' is not a valid floating point value");
-  EXPECT_EQ(table.fosc, 0);
   EXPECT_EQ(grid.ColCount(), 9);
   EXPECT_EQ(grid.Shown(8, 13), "");
 }
@@ -244,9 +236,9 @@ TEST(DivisorMaskTest, KeepsTwoToTheBitsMinusOneForEightToSixteenBits) {
   EXPECT_TRUE(twelve.Holds(4095));
   EXPECT_FALSE(twelve.Holds(4096));
   EXPECT_FALSE(twelve.Holds(-1));
-  EXPECT_EQ(TDivisorTable::DivisorText(4095, twelve), "4095");
-  EXPECT_EQ(TDivisorTable::DivisorText(4096, twelve), "*4096*");
-  EXPECT_EQ(TDivisorTable::DivisorText(-1, twelve), "*-1*");
+  EXPECT_EQ(DivisorText(4095, twelve), "4095");
+  EXPECT_EQ(DivisorText(4096, twelve), "*4096*");
+  EXPECT_EQ(DivisorText(-1, twelve), "*-1*");
 }
 
 TEST(CalcDivisorTest, TruncatesTowardZero) {
@@ -258,7 +250,7 @@ TEST(CalcDivisorTest, TruncatesTowardZero) {
       {19200, 64, 300, 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(TDivisorTable::CalcDivisor(c.fosc, c.pre, c.baud), c.want)
+    EXPECT_EQ(CalcDivisor(c.fosc, c.pre, c.baud), c.want)
         << c.fosc << " " << c.pre << " " << c.baud;
   }
 }
@@ -266,7 +258,7 @@ TEST(CalcDivisorTest, TruncatesTowardZero) {
 TEST(CalcDivisorTest, GuardsItsIntegerSteps) {
   auto failure = [](int32_t fosc, int32_t pre, int32_t baud) -> std::string {
     try {
-      TDivisorTable::CalcDivisor(fosc, pre, baud);
+      CalcDivisor(fosc, pre, baud);
     } catch (const TFailure& f) {
       return f.what();
     }
@@ -285,28 +277,26 @@ class TRecordingTable : public TTable {
   void SetCell(int32_t col, int32_t row, std::string_view text) override {
     log.push_back(std::to_string(col) + "," + std::to_string(row) + " " + std::string(text));
   }
-  void SetOuterWidth(int32_t width) override { log.push_back("width " + std::to_string(width)); }
   std::vector<std::string> log;
 };
 
 TEST(WriteOrderTest, LayoutThenOnePrescalerAfterTheOther) {
   TRecordingTable recorder;
-  TDivisorTable table;
-  table.Compute(recorder, {.pre64 = true, .pre4 = true}, "8.0", {});
+  Compute(recorder, TPrescalerSet::Of({64, 4}), kBaudRates, "8.0", {}, {});
   const std::vector<std::string> layout = {
-      "rows 14",       "0,0 baud",        "cols 5",    "1,0 div64_bdiv", "2,0 div64_error%",
-      "3,0 div4_bdiv", "4,0 div4_error%", "width 440", "0,1 300",
+      "rows 14",       "0,0 baud",        "cols 5",  "1,0 div64_bdiv", "2,0 div64_error%",
+      "3,0 div4_bdiv", "4,0 div4_error%", "0,1 300",
   };
   ASSERT_GE(recorder.log.size(), layout.size() + 12 + 52);
-  EXPECT_EQ(std::vector<std::string>(recorder.log.begin(), recorder.log.begin() + 9), layout);
-  const auto cells = recorder.log.begin() + 9 + 12;  // after the 13 baud texts
+  EXPECT_EQ(std::vector<std::string>(recorder.log.begin(), recorder.log.begin() + 8), layout);
+  const auto cells = recorder.log.begin() + 8 + 12;  // after the 13 baud texts
   EXPECT_EQ(cells[0], "1,1 415");
   EXPECT_EQ(cells[1], "2,1  0.0");
   EXPECT_EQ(cells[24], "1,13 *-1*");
   EXPECT_EQ(cells[25], "2,13 *");
   EXPECT_EQ(cells[26], "3,1 *6665*");
   EXPECT_EQ(cells[51], "4,13  0.0");
-  EXPECT_EQ(recorder.log.size(), 9u + 12u + 52u);
+  EXPECT_EQ(recorder.log.size(), 8u + 12u + 52u);
 }
 
 }  // namespace

@@ -59,11 +59,9 @@ class ButtonsTest : public QObject {
  private slots:
   void checkBoxClickCountsOnReleaseOnly();
   void checkBoxSpaceToggles();
-  void checkBoxSetCheckedAsClick_data();
-  void checkBoxSetCheckedAsClick();
+  void codeChangesAreSilent();
   void radioClickOnUncheckedChecksExclusivelyThenRuns();
   void radioClickOnCheckedRunsNothing();
-  void radioSetCheckedAsClick();
   void radioTabStopsFollowCheckedState();
   void arrowKeysMoveFocusWithoutChecking();
   void radioAccessibility();
@@ -105,30 +103,15 @@ void ButtonsTest::checkBoxSpaceToggles() {
   QCOMPARE(win.log, (std::vector<std::string>{"box:X", "box:-"}));
 }
 
-void ButtonsTest::checkBoxSetCheckedAsClick_data() {
-  QTest::addColumn<bool>("initial");
-  QTest::addColumn<bool>("target");
-  QTest::addColumn<std::vector<std::string>>("expected");
-  QTest::newRow("check unchecked")
-      << false << true << std::vector<std::string>{"box:X", "returned"};
-  QTest::newRow("uncheck checked")
-      << true << false << std::vector<std::string>{"box:-", "returned"};
-  QTest::newRow("check checked") << true << true << std::vector<std::string>{"returned"};
-  QTest::newRow("uncheck unchecked") << false << false << std::vector<std::string>{"returned"};
-}
-
-void ButtonsTest::checkBoxSetCheckedAsClick() {
-  QFETCH(bool, initial);
-  QFETCH(bool, target);
-  QFETCH(std::vector<std::string>, expected);
+// Code changes a box with Qt's setChecked; only a user's click notifies.
+void ButtonsTest::codeChangesAreSilent() {
   Window win;
-  win.box->setChecked(initial);
+  win.box->setChecked(true);
+  win.box->setChecked(false);
+  win.first->setChecked(false);
+  QVERIFY(!win.first->Checked());
+  QVERIFY(!win.second->Checked());
   QVERIFY(win.log.empty());
-
-  win.box->SetCheckedAsClick(target);
-  win.log.push_back("returned");  // the handler ran inside SetChecked, if at all
-  QCOMPARE(win.log, expected);
-  QCOMPARE(win.box->Checked(), target);
 }
 
 void ButtonsTest::radioClickOnUncheckedChecksExclusivelyThenRuns() {
@@ -158,25 +141,6 @@ void ButtonsTest::radioClickOnCheckedRunsNothing() {
   QVERIFY(win.log.empty());
 }
 
-void ButtonsTest::radioSetCheckedAsClick() {
-  Window win;
-  win.first->SetCheckedAsClick(true);  // the state it has
-  QVERIFY(win.log.empty());
-
-  win.first->SetCheckedAsClick(false);
-  QVERIFY(!win.first->Checked());
-  QVERIFY(!win.second->Checked());
-  QVERIFY(win.log.empty());
-
-  win.second->SetCheckedAsClick(true);
-  win.log.push_back("returned");
-  QCOMPARE(win.log, (std::vector<std::string>{"second:-X", "returned"}));
-
-  win.first->SetCheckedAsClick(true);
-  QVERIFY(!win.second->Checked());
-  QCOMPARE(win.log.back(), std::string("first:X-"));
-}
-
 void ButtonsTest::radioTabStopsFollowCheckedState() {
   Window win;
   QVERIFY(QTest::qWaitForWindowActive(&win.top));
@@ -187,7 +151,7 @@ void ButtonsTest::radioTabStopsFollowCheckedState() {
   };
 
   QCOMPARE(tab_from_box(), win.first);
-  win.first->SetCheckedAsClick(false);
+  win.first->setChecked(false);
   QCOMPARE(tab_from_box(), win.push);  // neither checked: both skipped
   QTest::mouseClick(win.second, Qt::LeftButton, {}, kOnBox);
   QCOMPARE(tab_from_box(), win.second);

@@ -32,13 +32,26 @@ QString Mark(bool checked) {
   return checked ? QStringLiteral("X") : QStringLiteral("-");
 }
 
+// The window with a failure on entry to one handler, as none of the option
+// handlers has one of its own.
+class TFailingForm : public TForm1 {
+ public:
+  QString failing;
+
+ protected:
+  void EnterHandler(const QString& handler) override {
+    TForm1::EnterHandler(handler);
+    if (handler == failing) throw std::runtime_error("Injected failure");
+  }
+};
+
 }  // namespace
 
 class InterplayTest : public QObject {
   Q_OBJECT
 
  private:
-  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TFailingForm> form_;
   std::unique_ptr<QSignalSpy> failures_;  // the texts of the failure boxes shown
   QStringList trace_;
   int beeps_ = 0;
@@ -115,15 +128,14 @@ class InterplayTest : public QObject {
 
  private slots:
   void init() {
-    form_ = std::make_unique<TForm1>();
+    form_ = std::make_unique<TFailingForm>();
     failures_ = std::make_unique<QSignalSpy>(form_.get(), &TForm1::failureShown);
     form_->show();
     QVERIFY(QTest::qWaitForWindowActive(form_.get()));
     trace_.clear();
     beeps_ = 0;
-    form_->OnHandlerEntry = [this](std::string_view handler) {
-      trace_ << QString::fromUtf8(handler.data(), qsizetype(handler.size()));
-    };
+    connect(form_.get(), &TForm1::handlerEntered, this,
+            [this](const QString& handler) { trace_ << handler; });
     form_->divspin->SetBeep([this] { ++beeps_; });
   }
   void cleanup() {
@@ -274,7 +286,7 @@ class InterplayTest : public QObject {
     QCOMPARE(trace_, handlers);
     QCOMPARE(States(), states);
     QCOMPARE(form_->divspin->text(), field);
-    QCOMPARE(form_->calc.divmask.Value(), divmask);
+    QCOMPARE(form_->divmask.Value(), divmask);
     QCOMPARE(form_->foscedit->text(), quartz);
     // Nothing recomputes or lays out the table but "Go".
     QCOMPARE(form_->sg->ColCount(), columns);
@@ -289,12 +301,12 @@ class InterplayTest : public QObject {
     SelectAllIn(form_->foscedit);
     TypeInto(form_->foscedit, QStringLiteral("400"));
     Do(QStringLiteral("type 20"));
-    QCOMPARE(form_->calc.divmask.Value(), 4095);
+    QCOMPARE(form_->divmask.Value(), 4095);
     trace_.clear();
     QTest::mouseClick(form_->GoBtn, Qt::LeftButton);
     QCOMPARE(trace_, (QStringList{"divspinChange", "GoBtnClick"}));
     QCOMPARE(form_->divspin->text(), QStringLiteral("16"));
-    QCOMPARE(form_->calc.divmask.Value(), 65535);
+    QCOMPARE(form_->divmask.Value(), 65535);
     // 83332 does not fit 16 bits, 41665 does (and would not fit 12).
     QCOMPARE(form_->sg->Shown(1, 1), QStringLiteral("*83332*"));
     QCOMPARE(form_->sg->Shown(1, 2), QStringLiteral("41665"));
@@ -305,13 +317,13 @@ class InterplayTest : public QObject {
   // then steps from 8.
   void emptiedFieldStepsFrom8() {
     Do(QStringLiteral("erase"));
-    QCOMPARE(form_->calc.divmask.Value(), 255);
+    QCOMPARE(form_->divmask.Value(), 255);
     Do(QStringLiteral("tab"));
     QCOMPARE(QApplication::focusWidget(), form_->GoBtn);
     QCOMPARE(form_->divspin->text(), QString());
     Do(QStringLiteral("click up"));
     QCOMPARE(form_->divspin->text(), QStringLiteral("9"));
-    QCOMPARE(form_->calc.divmask.Value(), 511);
+    QCOMPARE(form_->divmask.Value(), 511);
     QCOMPARE(trace_, (QStringList{"divspinChange", "divspinChange"}));
   }
 
@@ -349,10 +361,10 @@ class InterplayTest : public QObject {
     Do(QStringLiteral("paste ") + pasted);
     QCOMPARE(form_->divspin->text(), pasted);
     QCOMPARE(States(), QStringLiteral("--|-X--"));
-    QCOMPARE(form_->calc.divmask.Value(), pastedMask);
+    QCOMPARE(form_->divmask.Value(), pastedMask);
     Do(QStringLiteral("click ") + button);
     QCOMPARE(form_->divspin->text(), field);
-    QCOMPARE(form_->calc.divmask.Value(), divmask);
+    QCOMPARE(form_->divmask.Value(), divmask);
     QCOMPARE(trace_, (QStringList{"divspinChange", "divspinChange"}));
   }
 
@@ -364,13 +376,14 @@ class InterplayTest : public QObject {
     Do(QStringLiteral("click pre4"));
     QCOMPARE(States(), QStringLiteral("--|XX-X"));
     QStringList seen;
-    form_->OnHandlerEntry = [this, &seen](std::string_view handler) {
-      seen << QString::fromUtf8(handler.data(), qsizetype(handler.size())) + u' ' + States();
-    };
+    const QMetaObject::Connection watch =
+        connect(form_.get(), &TForm1::handlerEntered, this,
+                [this, &seen](const QString& handler) { seen << handler + u' ' + States(); });
     Do(QStringLiteral("click AVRd"));
+    disconnect(watch);
     QCOMPARE(seen, (QStringList{"AVRdClick -X|XX-X", "pre64Click -X|-XXX", "pre4Click -X|--X-"}));
     QCOMPARE(States(), QStringLiteral("-X|--X-"));
-    QCOMPARE(form_->calc.divmask.Value(), 4095);
+    QCOMPARE(form_->divmask.Value(), 4095);
   }
 
   // Typing into the preset box completes to the first entry that begins
@@ -479,11 +492,7 @@ class InterplayTest : public QObject {
     QFETCH(int, divmask);
     for (const QString& step : setup) Do(step);
     trace_.clear();
-    form_->OnHandlerEntry = [this, failing](std::string_view handler) {
-      const QString name = QString::fromUtf8(handler.data(), qsizetype(handler.size()));
-      trace_ << name;
-      if (name == failing) throw std::runtime_error("Injected failure");
-    };
+    form_->failing = failing;
     const qsizetype failures = failures_->count();
     TBoxSeen box;
     CloseNextBox(box);
@@ -496,10 +505,10 @@ class InterplayTest : public QObject {
     QCOMPARE(trace_.last(), failing);
     QCOMPARE(States(), states);
     QCOMPARE(form_->divspin->text(), field);
-    QCOMPARE(form_->calc.divmask.Value(), divmask);
+    QCOMPARE(form_->divmask.Value(), divmask);
 
     // The next action runs normally.
-    form_->OnHandlerEntry = nullptr;
+    form_->failing.clear();
     Do(QStringLiteral("click pre4"));
     QCOMPARE(form_->pre4->Checked(), true);
     QCOMPARE(failures_->count(), failures + 1);

@@ -82,9 +82,13 @@ class WindowTest : public QObject {
     QTRY_COMPARE(form_->size(), form_->windowHandle()->size());
   }
   void CheckGridFits() {
-    QCOMPARE(form_->sg->geometry(),
-             QRect(0, 80, form_->width() - 5, std::max(0, form_->height() - 105)));
-    QCOMPARE(form_->StatusBar1->geometry(), QRect(0, form_->height() - 19, form_->width(), 19));
+    const QRect grid = form_->sg->geometry();
+    QCOMPARE(grid.topLeft(), QPoint(0, 80));  // the form's place
+    QCOMPARE(grid.size(), QSize(form_->width() - TForm1::kGridRightGap,
+                                std::max(0, form_->height() - TForm1::kGridBottomRoom)));
+    QCOMPARE(form_->StatusBar1->geometry(),
+             QRect(0, form_->height() - TForm1::kStatusBarHeight, form_->width(),
+                   TForm1::kStatusBarHeight));
   }
 
  private slots:
@@ -118,7 +122,7 @@ class WindowTest : public QObject {
     QCOMPARE(sg.CurrentRow(), 1);
     QCOMPARE(sg.Selection(), QRect(1, 1, 1, 1));
     CheckGridFits();
-    QCOMPARE(sg.height(), form_->height() - 105);
+
 
     QVERIFY(form_->AVRn->isChecked());
     QVERIFY(!form_->AVRd->isChecked());
@@ -132,12 +136,15 @@ class WindowTest : public QObject {
     QCOMPARE(form_->divspin->Increment(), 1);
     QCOMPARE(form_->freqcombo->currentIndex(), 1);
     QCOMPARE(form_->freqcombo->currentText(), QStringLiteral("1.8432"));
-    QCOMPARE(form_->freqcombo->count(), 14);
-    QCOMPARE(form_->freqcombo->itemText(13), QStringLiteral("20.0"));
+    // The list is the calculation's preset frequencies, in their order.
+    QCOMPARE(form_->freqcombo->count(), qsizetype(veltrano::kPresetFrequencies.size()));
+    for (int i = 0; i < form_->freqcombo->count(); ++i) {
+      QCOMPARE(form_->freqcombo->itemText(i).toStdString(), veltrano::kPresetFrequencies[size_t(i)]);
+    }
     QCOMPARE(form_->foscedit->text(), QStringLiteral("1.8432"));
-    QCOMPARE(form_->calc.divmask.Value(), 4095);
-    QCOMPARE(form_->calc.precount, 1);
-    QCOMPARE(form_->calc.fosc, 0);
+    QCOMPARE(form_->divmask.Value(), 4095);
+    QCOMPARE(form_->precount, 1);
+    QCOMPARE(form_->fosc, 0);
 
     QCOMPARE(QApplication::focusWidget(), form_->foscedit);
     QCOMPARE(form_->foscedit->selectedText(), QStringLiteral("1.8432"));
@@ -305,7 +312,7 @@ class WindowTest : public QObject {
     QTest::keyClick(form_->AVRd, Qt::Key_Space);
     QVERIFY(form_->AVRd->isChecked());
     QVERIFY(form_->pre8->isChecked() && !form_->pre16->isChecked());
-    QCOMPARE(form_->calc.divmask.Value(), 4095);
+    QCOMPARE(form_->divmask.Value(), 4095);
 
     QTest::keyClick(form_->AVRd, Qt::Key_Up);  // back to the unchecked "AVR normal"
     QCOMPARE(QApplication::focusWidget(), form_->AVRn);
@@ -335,44 +342,35 @@ class WindowTest : public QObject {
     if (name == QLatin1String("AVRn")) QVERIFY(!form_->AVRd->isChecked());
   }
 
-  // "Go" lays the table out for the boxes and shows every text the
-  // calculation computes for the typed frequency; the texts themselves are
-  // the calculation's own tests'.
+  // "Go" lays the table out for the boxes, widens the window for them and
+  // shows every text the calculation computes for the typed frequency; the
+  // texts themselves are the calculation's own tests'.
   void go_data() {
     QTest::addColumn<QString>("frequency");
     QTest::addColumn<int>("boxes");
     QTest::addColumn<int>("width");
-    QTest::addColumn<QStringList>("rows");
-    QTest::newRow("start inputs, pre16")
-        << "1.8432" << int(k16) << 440
-        << QStringList{"baud|div16_bdiv|div16_error%", "300|383| 0.0"};
-    QTest::newRow("8 MHz, all four prescalers")
-        << "8.0" << int(k64 | k16 | k8 | k4) << 610
-        << QStringList{
-               "baud|div64_bdiv|div64_error%|div16_bdiv|div16_error%|div8_bdiv|div8_error%|"
-               "div4_bdiv|div4_error%",
-               "300|415| 0.0|1665| 0.0|3332| 0.0|*6665*| 0.0"};
-    QTest::newRow("three prescalers")
-        << "20.0" << int(k16 | k8 | k4) << 485
-        << QStringList{"baud|div16_bdiv|div16_error%|div8_bdiv|div8_error%|div4_bdiv|div4_error%",
-                       "300|*4165*| 0.0|*8332*| 0.0|*16665*| 0.0"};
+    QTest::newRow("start inputs, pre16") << "1.8432" << int(k16) << 440;
+    QTest::newRow("8 MHz, all four prescalers") << "8.0" << int(k64 | k16 | k8 | k4) << 610;
+    QTest::newRow("three prescalers") << "20.0" << int(k16 | k8 | k4) << 485;
   }
   void go() {
     QFETCH(QString, frequency);
     QFETCH(int, boxes);
     QFETCH(int, width);
-    QFETCH(QStringList, rows);
     SetBoxes(boxes);
     TypeFrequency(frequency);
     Go();
     QCOMPARE(failures_->count(), 0);
-    for (int r = 0; r < rows.size(); ++r) QCOMPARE(Row(*form_->sg, r).join(u'|'), rows[r]);
     QCOMPARE(form_->OuterWidth(), width);
     CheckGridFits();
 
     veltrano::TTextGrid computed;
-    veltrano::TDivisorTable table;
-    table.Compute(computed, form_->Prescalers(), frequency.toStdString(), form_->NumberFormat());
+    const veltrano::TComputed result =
+        veltrano::Compute(computed, form_->Prescalers(), veltrano::kBaudRates,
+                          frequency.toStdString(), form_->divmask, form_->NumberFormat());
+    QCOMPARE(form_->fosc, result.fosc);
+    QCOMPARE(form_->precount, result.layout.precount);
+    QCOMPARE(form_->pretab, result.layout.pretab);
     QCOMPARE(form_->sg->RowCount(), computed.RowCount());
     QCOMPARE(form_->sg->ColCount(), computed.ColCount());
     for (int r = 0; r < computed.RowCount(); ++r) {
@@ -435,14 +433,13 @@ class WindowTest : public QObject {
     CheckGridFits();
   }
 
-  // With no prescaler the grid keeps a single column, and column 0 stays an
-  // ordinary column for the rest of the run.
+  // With no prescaler the grid keeps a single column, and the rates become
+  // data cells that a user selects, for the rest of the run.
   void headingColumnLost() {
     auto& sg = *form_->sg;
     SetBoxes(0);
     Go();
     QCOMPARE(sg.ColCount(), 1);
-    QCOMPARE(sg.FixedCols(), 0);
     QCOMPARE(form_->OuterWidth(), 440);
     QCOMPARE(sg.CurrentCol(), 0);
     QCOMPARE(sg.CurrentRow(), 1);
@@ -457,35 +454,29 @@ class WindowTest : public QObject {
     SetBoxes(k16);
     Go();
     QCOMPARE(sg.ColCount(), 3);
-    QCOMPARE(sg.FixedCols(), 0);
     QVERIFY(sg.CellRect(0, 1).isValid());
     QCOMPARE(Row(sg, 0), (QStringList{"baud", "div16_bdiv", "div16_error%"}));
     QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0"}));
   }
 
-  // A failed "Go" keeps its new layout over the texts of earlier runs, and
-  // the failure box shows the message.
-  void failedGoKeepsHiddenTexts() {
+  // A failed "Go" keeps its new layout and width (what stays in the cells
+  // is the calculation's and the grid's own tests'), and the failure box
+  // shows the message.
+  void failedGoKeepsLayout() {
     auto& sg = *form_->sg;
-    SetBoxes(k64 | k16);
     TypeFrequency(QStringLiteral("8.0"));
     Go();
-    QCOMPARE(Row(sg, 1), (QStringList{"300", "415", " 0.0", "1665", " 0.0"}));
-    SetBoxes(k16);
-    TypeFrequency(QStringLiteral("1.8432"));
-    Go();
-    QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0"}));
-    SetBoxes(k64 | k16);
+    const int32_t fosc = form_->fosc;
+    SetBoxes(k64 | k16 | k8);
     TypeFrequency(QStringLiteral("abc"));
     TBoxSeen box;
     CloseNextBox(box);
     Go();
     QVERIFY(box.seen);
-    QCOMPARE(sg.ColCount(), 5);
-    QCOMPARE(Row(sg, 0),
-             (QStringList{"baud", "div64_bdiv", "div64_error%", "div16_bdiv", "div16_error%"}));
-    QCOMPARE(Row(sg, 1), (QStringList{"300", "383", " 0.0", "1665", " 0.0"}));
-    QCOMPARE(Row(sg, 13), (QStringList{"1000000", "*-1*", "*", "*-1*", "*"}));
+    QCOMPARE(sg.ColCount(), 7);
+    QCOMPARE(form_->precount, 3);
+    QCOMPARE(form_->OuterWidth(), 485);
+    QCOMPARE(form_->fosc, fosc);
 
     QCOMPARE(box.caption, QCoreApplication::applicationName());
     QCOMPARE(box.text, QStringLiteral("'abc' is not a valid floating point value."));
@@ -499,7 +490,7 @@ class WindowTest : public QObject {
     // The window takes input again: the next "Go" is computed normally.
     TypeFrequency(QStringLiteral("1.8432"));
     Go();
-    QCOMPARE(Row(sg, 1), (QStringList{"300", "95", " 0.0", "383", " 0.0"}));
+    QCOMPARE(Row(sg, 1), (QStringList{"300", "95", " 0.0", "383", " 0.0", "767", " 0.0"}));
   }
 
   void failureMessages_data() {

@@ -6,13 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
+#include <iterator>
+#include <stdexcept>
 #include <utility>
 
 #include "task_bar.hpp"
-#include "ui_form1.h"
 #include "veltrano/controls/check_box.hpp"
 #include "veltrano/controls/combo_box.hpp"
 #include "veltrano/controls/radio_button.hpp"
@@ -47,46 +49,50 @@ constexpr int kPresetItemHeight = 13;
 
 }  // namespace
 
+namespace {
+
+// The names handlerEntered announces.
+struct TNamedHandler {
+  void (TForm1::*handler)(QObject*);
+  const char* name;
+};
+constexpr TNamedHandler kHandlerNames[] = {
+    {&TForm1::FormCreate, "FormCreate"},       {&TForm1::FormResize, "FormResize"},
+    {&TForm1::GoBtnClick, "GoBtnClick"},       {&TForm1::pre64Click, "pre64Click"},
+    {&TForm1::pre4Click, "pre4Click"},         {&TForm1::AVRnClick, "AVRnClick"},
+    {&TForm1::AVRdClick, "AVRdClick"},         {&TForm1::divspinChange, "divspinChange"},
+    {&TForm1::SelFreqClick, "SelFreqClick"},
+};
+
+}  // namespace
+
 // ---- Running handlers ----
 
-void TForm1::EnterHandler(const std::function<void()>& handler,
-                          const std::function<bool(std::exception_ptr)>& hold) {
-  if (running_handlers_ > 0) {
-    try {
-      handler();
-    } catch (...) {
-      std::exception_ptr failure = std::current_exception();
-      if (!(hold && hold(failure)) && !untaken_failure_) untaken_failure_ = failure;
-    }
-    return;
-  }
+void TForm1::EnterHandler(const QString& handler) {
+  emit handlerEntered(handler);
+}
+
+void TForm1::Run(THandler handler, QObject* sender) {
+  const auto named = std::find_if(std::begin(kHandlerNames), std::end(kHandlerNames),
+                                  [handler](const TNamedHandler& n) { return n.handler == handler; });
+  if (named == std::end(kHandlerNames)) throw std::logic_error("A handler without a name");
+  EnterHandler(QString::fromLatin1(named->name));
+  (this->*handler)(sender);
+}
+
+void TForm1::FromEvent(const std::function<void()>& handling) noexcept {
   std::exception_ptr failure;
-  ++running_handlers_;
   try {
-    handler();
+    handling();
   } catch (...) {
     failure = std::current_exception();
   }
-  --running_handlers_;
-  if (!failure) failure = untaken_failure_;
-  untaken_failure_ = nullptr;
-  // Shown after the handler has ended, so that whatever runs while the box is
-  // open starts as a handler of its own.
+  // Shown after the handling has ended, so that whatever runs while the box
+  // is open starts as an event of its own.
   if (failure) ShowFailureOf(failure);
 }
 
-template <typename Control, typename Notification>
-void TForm1::Connect(Control* control, Notification notification,
-                     void (TForm1::*handler)(QObject*)) {
-  connect(control, notification, this, [this, control, handler] {
-    EnterHandler([this, control, handler] { (this->*handler)(control); },
-                 [control](std::exception_ptr failure) {
-                   return control->HoldHandlerFailure(std::move(failure));
-                 });
-  });
-}
-
-void TForm1::ShowFailureOf(const std::exception_ptr& failure) {
+void TForm1::ShowFailureOf(const std::exception_ptr& failure) noexcept {
   try {
     const QString text = FailureText(failure);
     emit failureShown(text);
@@ -97,13 +103,22 @@ void TForm1::ShowFailureOf(const std::exception_ptr& failure) {
   }
 }
 
-void TForm1::Enter(std::string_view handler) {
-  if (auto hook = OnHandlerEntry) hook(handler);
+template <typename Control, typename Notification>
+void TForm1::Bind(Control* control, Notification notification, THandler handler) {
+  bindings_.emplace_back(control, handler);
+  connect(control, notification, this,
+          [this, control, handler] { FromEvent([&] { Run(handler, control); }); });
+}
+
+void TForm1::Changed(QObject* control) {
+  for (const auto& [bound, handler] : bindings_) {
+    if (bound == control) Run(handler, control);
+  }
 }
 
 // ---- Construction ----
 
-TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form1>()) {
+TForm1::TForm1(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("Form1"));
   // The task bar names the program by its application title; the caption
   // bar alone shows the caption.
@@ -120,7 +135,7 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent), ui_(std::make_unique<Ui::Form
   CreateControls();
   move(kDesignedPlace);
   ConnectHandlers();
-  EnterHandler([this] { FormCreate(this); });
+  FromEvent([this] { Run(&TForm1::FormCreate, this); });
 }
 
 TForm1::~TForm1() = default;
@@ -128,25 +143,7 @@ TForm1::~TForm1() = default;
 void TForm1::CreateControls() {
   // The places, captions, designed states, accessible names and tab order
   // come from the form.
-  ui_->setupUi(this);
-  Label1 = ui_->Label1;
-  Label2 = ui_->Label2;
-  Label3 = ui_->Label3;
-  Label4 = ui_->Label4;
-  Label5 = ui_->Label5;
-  foscedit = ui_->foscedit;
-  sg = ui_->sg;
-  pre64 = ui_->pre64;
-  pre16 = ui_->pre16;
-  pre8 = ui_->pre8;
-  pre4 = ui_->pre4;
-  AVRn = ui_->AVRn;
-  AVRd = ui_->AVRd;
-  StatusBar1 = ui_->StatusBar1;
-  divspin = ui_->divspin;
-  GoBtn = ui_->GoBtn;
-  freqcombo = ui_->freqcombo;
-  SelFreq = ui_->SelFreq;
+  setupUi(this);
 
   // Each label's size follows its caption in the window's fonts.
   Label3->setFont(FormulaFont());
@@ -154,6 +151,7 @@ void TForm1::CreateControls() {
 
   divspin->SetRange(TDivisorMask::kMinBits, TDivisorMask::kMaxBits);
   divspin->SetIncrement(1);
+  divspin->setText(QString::number(TDivisorMask::kDefaultBits));
   ReadNumberFormat();
   freqcombo->SetItemHeight(kPresetItemHeight);
   // Qt names an editable box by its text; its field gets a name of its own.
@@ -168,42 +166,41 @@ void TForm1::CreateControls() {
 
 void TForm1::ConnectHandlers() {
   // Each control has its designed value before its handler is connected, so
-  // no handler runs while the window is being built. The custom controls
-  // notify synchronously, inside the click or the statement that changed
-  // them.
-  Connect(pre64, &TCheckBox::checkClicked, &TForm1::pre64Click);
-  Connect(pre4, &TCheckBox::checkClicked, &TForm1::pre4Click);
-  Connect(AVRn, &TRadioButton::checkClicked, &TForm1::AVRnClick);
-  Connect(AVRd, &TRadioButton::checkClicked, &TForm1::AVRdClick);
-  Connect(divspin, &QLineEdit::textChanged, &TForm1::divspinChange);
-  // Push buttons are clicked only by the user, never by a handler.
-  connect(GoBtn, &QPushButton::clicked, this,
-          [this] { EnterHandler([this] { GoBtnClick(GoBtn); }); });
-  connect(SelFreq, &QPushButton::clicked, this,
-          [this] { EnterHandler([this] { SelFreqClick(SelFreq); }); });
+  // no handler runs while the window is being built. The boxes and buttons
+  // notify a user's click only; the field notifies every change of its
+  // text, and the handlers change it with its notification blocked.
+  Bind(pre64, &TCheckBox::checkClicked, &TForm1::pre64Click);
+  Bind(pre4, &TCheckBox::checkClicked, &TForm1::pre4Click);
+  Bind(AVRn, &TRadioButton::checkClicked, &TForm1::AVRnClick);
+  Bind(AVRd, &TRadioButton::checkClicked, &TForm1::AVRdClick);
+  Bind(divspin, &QLineEdit::textChanged, &TForm1::divspinChange);
+  Bind(GoBtn, &QPushButton::clicked, &TForm1::GoBtnClick);
+  Bind(SelFreq, &QPushButton::clicked, &TForm1::SelFreqClick);
 }
 
 TPrescalerSet TForm1::Prescalers() const {
-  return {pre64->Checked(), pre16->Checked(), pre8->Checked(), pre4->Checked()};
+  // In the order of kPrescalers.
+  const TCheckBox* const boxes[] = {pre64, pre16, pre8, pre4};
+  static_assert(std::size(boxes) == kPrescalers.size());
+  TPrescalerSet set;
+  for (size_t i = 0; i < std::size(boxes); ++i) set.Set(i, boxes[i]->Checked());
+  return set;
 }
 
 // ---- The table and the width ----
 
-void TForm1::SetRowCount(int32_t rows) {
-  sg->SetRowCount(rows);
-}
-void TForm1::SetColCount(int32_t cols) {
-  sg->SetColCount(cols);
-}
-void TForm1::SetCell(int32_t col, int32_t row, std::string_view text) {
-  sg->SetCell(col, row, text);
+void TForm1::SetupGrid() {
+  const TLayout layout = veltrano::SetupGrid(*sg, Prescalers(), baudtab);
+  pretab = layout.pretab;
+  precount = layout.precount;
+  SetOuterWidth(kLayoutWidths.at(static_cast<size_t>(precount)));
 }
 
 int TForm1::OuterWidth() const {
   return width() + WidthFrame().width();
 }
 
-void TForm1::SetOuterWidth(int32_t width) {
+void TForm1::SetOuterWidth(int width) {
   if (width == OuterWidth()) return;
   const int frame = WidthFrame().width();
   // The resize event of a shown window arrives inside resize(); FormResize
@@ -212,7 +209,7 @@ void TForm1::SetOuterWidth(int32_t width) {
   resize(width - frame, height());
   --setting_width_;
   AlignControls();
-  FormResize(this);
+  Run(&TForm1::FormResize, this);
 }
 
 void TForm1::AlignControls() {
@@ -259,7 +256,7 @@ void TForm1::FollowFrame() {
     --setting_width_;
   }
   AlignControls();
-  EnterHandler([this] { FormResize(this); });
+  FromEvent([this] { Run(&TForm1::FormResize, this); });
 }
 
 void TForm1::UpdateSizeHints() {
@@ -283,7 +280,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     return;
   }
   UpdateSizeHints();
-  EnterHandler([this] { FormResize(this); });
+  FromEvent([this] { Run(&TForm1::FormResize, this); });
 }
 
 void TForm1::setVisible(bool visible) {
@@ -309,7 +306,10 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  EnterHandler([&] { FormClose(this, action); });
+  FromEvent([&] {
+    EnterHandler(QStringLiteral("FormClose"));
+    FormClose(this, action);
+  });
   if (action == TCloseAction::caNone) {
     event->ignore();
   } else {
@@ -326,27 +326,27 @@ void TForm1::changeEvent(QEvent* event) {
 // ---- Handlers ----
 
 void TForm1::FormCreate(QObject*) {
-  Enter(__func__);
-  // The table was made with the rates and 12 bits; the layout follows the
-  // boxes' designed states.
-  calc.SetupGrid(*this, Prescalers());
-  divspin->SetValue(TDivisorMask::kDefaultBits);
+  baudtab = kBaudRates;
+  // The layout follows the boxes' designed states.
+  SetupGrid();
+  divmask = TDivisorMask();
+  SetWidthField(TDivisorMask::kDefaultBits);
 }
 
 void TForm1::FormResize(QObject*) {
-  Enter(__func__);
   if (OuterWidth() < kMinWidth) SetOuterWidth(kMinWidth);
   if (OuterWidth() > kMaxWidth) SetOuterWidth(kMaxWidth);
   sg->resize(std::max(0, width() - kGridRightGap), std::max(0, height() - kGridBottomRoom));
 }
 
-void TForm1::FormClose(QObject*, TCloseAction&) {
-  Enter(__func__);
-}
+void TForm1::FormClose(QObject*, TCloseAction&) {}
 
+// The layout and its width follow the boxes whether or not the frequency
+// text converts; a failure leaves fosc and every data cell as they were.
 void TForm1::GoBtnClick(QObject*) {
-  Enter(__func__);
-  calc.Compute(*this, Prescalers(), foscedit->text().toStdString(), number_format_);
+  SetupGrid();
+  fosc = FillTable(*sg, {pretab, precount}, baudtab, foscedit->text().toStdString(), divmask,
+                   number_format_);
 }
 
 // The option handlers change only other option controls, foscedit and
@@ -360,53 +360,62 @@ void TForm1::GoBtnClick(QObject*) {
 // pre4Click find their box unchecked and the nested divspinChange reads 12,
 // so no chain of handlers leads back into a running one.
 
+void TForm1::SetBox(TCheckBox* box, bool checked) {
+  if (box->Checked() == checked) return;
+  box->setChecked(checked);
+  Changed(box);
+}
+
+void TForm1::SetWidthField(int bits) {
+  const QString before = divspin->text();
+  {
+    const QSignalBlocker quiet(divspin);
+    divspin->SetValue(bits);
+  }
+  if (divspin->text() != before) Changed(divspin);
+}
+
 // Unchecks both AVR mode buttons, AVRn first; unchecking runs no handler.
 void TForm1::ClearAvrMode() {
-  AVRn->SetCheckedAsClick(false);
-  AVRd->SetCheckedAsClick(false);
+  AVRn->setChecked(false);
+  AVRd->setChecked(false);
 }
 
 void TForm1::pre64Click(QObject*) {
-  Enter(__func__);
   if (pre64->Checked()) ClearAvrMode();
 }
 
 void TForm1::pre4Click(QObject*) {
-  Enter(__func__);
   if (pre4->Checked()) ClearAvrMode();
 }
 
 // Applies the preset of the AVR mode button `mode` if it is checked: the
 // other button unchecked, `prescaler` checked, then the other prescaler
-// boxes unchecked in the order 64, 16, 8, 4, then 12 bits. Each box and the
-// field run their handlers nested.
+// boxes unchecked in the order 64, 16, 8, 4, then 12 bits.
 void TForm1::ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler) {
   if (!mode->Checked()) return;
-  other->SetCheckedAsClick(false);
-  prescaler->SetCheckedAsClick(true);
+  other->setChecked(false);
+  SetBox(prescaler, true);
   for (TCheckBox* box : {pre64, pre16, pre8, pre4}) {
-    if (box != prescaler) box->SetCheckedAsClick(false);
+    if (box != prescaler) SetBox(box, false);
   }
-  divspin->SetValue(TDivisorMask::kDefaultBits);
+  SetWidthField(TDivisorMask::kDefaultBits);
 }
 
 // "AVR normal": prescaler 16 alone, 12 bits. A click on the checked button
 // runs no handler, so the preset is applied only when the mode changes to it.
 void TForm1::AVRnClick(QObject*) {
-  Enter(__func__);
   ApplyAvrPreset(AVRn, AVRd, pre16);
 }
 
 // "AVR double speed": prescaler 8 alone, 12 bits.
 void TForm1::AVRdClick(QObject*) {
-  Enter(__func__);
   ApplyAvrPreset(AVRd, AVRn, pre8);
 }
 
 // Runs for every change of divspin's text. Unreadable text reads 8.
 void TForm1::divspinChange(QObject*) {
-  Enter(__func__);
-  if (const auto mask = TDivisorMask::ForBits(divspin->Value())) calc.divmask = *mask;
+  if (const auto mask = TDivisorMask::ForBits(divspin->Value())) divmask = *mask;
   // Any width but 12 leaves the AVR mode; reaching 12 restores none.
   if (divspin->Value() != TDivisorMask::kDefaultBits) ClearAvrMode();
 }
@@ -414,7 +423,6 @@ void TForm1::divspinChange(QObject*) {
 // Copies the preset text as it stands, typed or chosen; it is parsed only
 // when "Go" runs.
 void TForm1::SelFreqClick(QObject*) {
-  Enter(__func__);
   foscedit->setText(freqcombo->Text());
 }
 

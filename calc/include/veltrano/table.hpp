@@ -1,5 +1,5 @@
 // The table the calculation writes: a grid of texts addressed as (column,
-// row), both from 0, plus the outer width of the window that shows it.
+// row), both from 0.
 #pragma once
 
 #include <cstdint>
@@ -19,8 +19,6 @@ class TTable {
   virtual void SetRowCount(int32_t rows) = 0;
   virtual void SetColCount(int32_t cols) = 0;
   virtual void SetCell(int32_t col, int32_t row, std::string_view text) = 0;
-  // The window's outer width in pixels.
-  virtual void SetOuterWidth(int32_t width) = 0;
 };
 
 // A grid of texts that keeps every cell's text apart from the counts: a
@@ -37,13 +35,11 @@ class TTextGrid : public TTable {
   void SetRowCount(int32_t rows) override;
   void SetColCount(int32_t cols) override;
   void SetCell(int32_t col, int32_t row, std::string_view text) override;
-  void SetOuterWidth(int32_t width) override { outer_width_ = width; }
 
   int32_t RowCount() const { return rows_; }
   int32_t ColCount() const { return cols_; }
   int32_t FixedRows() const { return fixed_rows_; }
   int32_t FixedCols() const { return fixed_cols_; }
-  int32_t OuterWidth() const { return outer_width_; }
   // The stored text of a cell, whether or not the counts show it; "" for a
   // cell never written.
   const std::string& Cell(int32_t col, int32_t row) const;
@@ -56,7 +52,6 @@ class TTextGrid : public TTable {
   int32_t cols_ = 3;
   int32_t fixed_rows_ = 1;
   int32_t fixed_cols_ = 1;
-  int32_t outer_width_ = 0;
 };
 
 }  // namespace veltrano

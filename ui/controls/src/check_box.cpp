@@ -15,14 +15,6 @@ TCheckBox::TCheckBox(const QString& text, QWidget* parent) : QCheckBox(text, par
   connect(this, &QAbstractButton::clicked, this, &TCheckBox::checkClicked);
 }
 
-void TCheckBox::SetCheckedAsClick(bool checked) {
-  if (checked == isChecked()) return;
-  relay_.Run([this, checked] {
-    setChecked(checked);
-    emit checkClicked();
-  });
-}
-
 void TCheckBox::nextCheckState() {
   setChecked(!isChecked());
 }

@@ -26,18 +26,6 @@ TRadioButton::TRadioButton(const QString& text, QWidget* parent) : QRadioButton(
   });
 }
 
-void TRadioButton::SetCheckedAsClick(bool checked) {
-  if (checked == isChecked()) return;
-  if (!checked) {
-    setChecked(false);
-    return;
-  }
-  relay_.Run([this] {
-    CheckExclusively();
-    emit checkClicked();
-  });
-}
-
 void TRadioButton::nextCheckState() {
   if (isChecked()) return;
   CheckExclusively();

@@ -136,8 +136,8 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), beep_([] { QApplicati
 
   up_ = new SpinButton(Qt::UpArrow, this);
   down_ = new SpinButton(Qt::DownArrow, this);
-  connect(up_, &QAbstractButton::clicked, this, [this] { StepBy(+1); });
-  connect(down_, &QAbstractButton::clicked, this, [this] { StepBy(-1); });
+  connect(up_, &QAbstractButton::clicked, this, [this] { Step(+1); });
+  connect(down_, &QAbstractButton::clicked, this, [this] { Step(-1); });
   setTextMargins(0, 0, kButtonWidth, 0);
   PlaceButtons();
 }
@@ -152,22 +152,14 @@ int TSpinEdit::Value() const {
 }
 
 void TSpinEdit::SetValue(int value) {
-  relay_.Run([this, value] { WriteValue(value); });
-}
-
-void TSpinEdit::Step(int direction) {
-  relay_.Run([this, direction] { StepBy(direction); });
-}
-
-void TSpinEdit::WriteValue(int value) {
   const QString digits = QString::number(std::clamp(value, min_, max_));
   if (digits != text()) setText(digits);
 }
 
-void TSpinEdit::StepBy(int direction) {
+void TSpinEdit::Step(int direction) {
   const std::int64_t target =
       std::int64_t{Value()} + std::int64_t{direction} * std::int64_t{increment_};
-  WriteValue(static_cast<int>(std::clamp<std::int64_t>(target, min_, max_)));
+  SetValue(static_cast<int>(std::clamp<std::int64_t>(target, min_, max_)));
 }
 
 QSize TSpinEdit::sizeHint() const {
@@ -181,11 +173,11 @@ QSize TSpinEdit::minimumSizeHint() const {
 void TSpinEdit::keyPressEvent(QKeyEvent* event) {
   switch (event->key()) {
     case Qt::Key_Up:
-      StepBy(+1);
+      Step(+1);
       event->accept();
       return;
     case Qt::Key_Down:
-      StepBy(-1);
+      Step(-1);
       event->accept();
       return;
     case Qt::Key_Return:
@@ -241,7 +233,7 @@ bool TSpinEdit::FocusLeavesForSameWindow(const QFocusEvent& event) const {
 void TSpinEdit::focusOutEvent(QFocusEvent* event) {
   if (FocusLeavesForSameWindow(*event)) {
     const int value = Value();
-    if (value < min_ || value > max_) WriteValue(value);
+    if (value < min_ || value > max_) SetValue(value);
   }
   QLineEdit::focusOutEvent(event);
 }

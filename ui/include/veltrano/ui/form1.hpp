@@ -2,38 +2,25 @@
 // table in the grid sg, the width rules of the window, the start-up steps
 // of the window (FormCreate) and the interplay of the option controls.
 //
-// The calculation itself lives in veltrano::TDivisorTable (member `calc`);
-// the window reads its controls, hands their states to it and lets it write
-// the table through the TTable interface that the window implements: row and
-// column counts and cells go to sg, the outer width to the window itself.
+// The window reads its controls, hands their states to the calculation
+// (veltrano::SetupGrid, FillTable) and lets it write the table into sg; it
+// keeps the calculation's fields as designed: baudtab, pretab, precount,
+// divmask and fosc.
 #pragma once
 
+#include <QString>
 #include <QWidget>
+#include <array>
+#include <cstdint>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <string_view>
+#include <utility>
+#include <vector>
 
+#include "ui_form1.h"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/number_format.hpp"
-#include "veltrano/table.hpp"
-#include "veltrano/ui/string_grid.hpp"
-
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QStatusBar;
-
-namespace Ui {
-class Form1;
-}  // namespace Ui
-
-namespace veltrano {
-class TCheckBox;
-class TComboBox;
-class TRadioButton;
-class TSpinEdit;
-}  // namespace veltrano
 
 namespace veltrano::ui {
 
@@ -41,7 +28,9 @@ namespace veltrano::ui {
 // gets caHide and leaves it so, and the program ends.
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
 
-class TForm1 : public QWidget, public TTable {
+// The controls are the form's own fields (foscedit, pre64, sg, ...), named
+// and placed by form1.ui.
+class TForm1 : public QWidget, public Ui::Form1 {
   Q_OBJECT
  public:
   // Limits of the window's outer width, and the room the grid leaves in
@@ -51,6 +40,10 @@ class TForm1 : public QWidget, public TTable {
   static constexpr int kGridRightGap = 5;
   static constexpr int kGridBottomRoom = 105;
   static constexpr int kStatusBarHeight = 19;
+  // The outer width a layout of n prescalers sets (index n): two column
+  // pairs fit the narrowest window; a third and a fourth pair widen it.
+  static constexpr std::array<int, kPrescalerCount + 1> kLayoutWidths = {
+      kMinWidth, kMinWidth, kMinWidth, 485, 610};
 
   // Creates the window with every control at its designed value, connects
   // the handlers and runs FormCreate.
@@ -62,20 +55,15 @@ class TForm1 : public QWidget, public TTable {
   // maximised nor full screen counts the frame of the normal window (see
   // WidthFrame).
   int OuterWidth() const;
-
-  // TTable: the calculation's writes.
-  void SetRowCount(int32_t rows) override;
-  void SetColCount(int32_t cols) override;
-  void SetCell(int32_t col, int32_t row, std::string_view text) override;
   // Setting a width other than the present one resizes the window at once
   // and runs FormResize before it returns; the present width does nothing.
-  void SetOuterWidth(int32_t width) override;
+  void SetOuterWidth(int width);
 
-  // Handlers. A failure ends the handler and goes to the failure display. A
-  // handler that changes an option control runs that control's handler
-  // nested, inside the changing statement, before its own next step; a
-  // failure of the nested handler is thrown by that statement, ends the outer
-  // handler too and is shown once.
+  // Handlers. Each runs to its end or to its first failure; a failure ends
+  // the handler that started the user's event too, and is shown once, when
+  // that event's handling ends. A handler that changes an option control runs
+  // that control's handler itself, nested, where the state or text really
+  // changed.
   void FormCreate(QObject* Sender);
   void FormResize(QObject* Sender);
   void FormClose(QObject* Sender, TCloseAction& Action);
@@ -94,40 +82,24 @@ class TForm1 : public QWidget, public TTable {
   // locale's, read at start and again when the locale settings change.
   TNumberFormat NumberFormat() const { return number_format_; }
 
-  // Called with the handler's name on entry to every handler, before its
-  // first step, nested ones included; for tests and diagnostics. A failure
-  // it throws is a failure of that handler.
-  std::function<void(std::string_view handler)> OnHandlerEntry;
-
-  // The calculation's fields: baudtab, pretab, precount, divmask, fosc.
-  TDivisorTable calc;
+  // The calculation's fields, as the last layout and "Go" left them.
+  std::array<int32_t, kBaudRateCount> baudtab{};
+  std::array<int32_t, kPrescalerCount> pretab{};
+  int32_t precount = 0;
+  TDivisorMask divmask;
+  int32_t fosc = 0;
 
  signals:
   // A failure's box is about to open with this text.
   void failureShown(const QString& text);
-
- public:
-  // The controls, in creation order; the form (form1.ui) makes them.
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QLabel* Label4;
-  QLabel* Label5;
-  QLineEdit* foscedit;
-  TStringGrid* sg;
-  TCheckBox* pre64;
-  TCheckBox* pre16;
-  TCheckBox* pre8;
-  TCheckBox* pre4;
-  TRadioButton* AVRn;
-  TRadioButton* AVRd;
-  QStatusBar* StatusBar1;
-  TSpinEdit* divspin;
-  QPushButton* GoBtn;
-  TComboBox* freqcombo;
-  QPushButton* SelFreq;
+  // A handler is about to take its first step, nested ones included.
+  void handlerEntered(const QString& handler);
 
  protected:
+  // Every handler is entered here, nested ones included: announces it with
+  // handlerEntered. A failure thrown here is a failure of that handler.
+  virtual void EnterHandler(const QString& handler);
+
   void resizeEvent(QResizeEvent* event) override;
   void setVisible(bool visible) override;
   void showEvent(QShowEvent* event) override;
@@ -136,31 +108,40 @@ class TForm1 : public QWidget, public TTable {
   void changeEvent(QEvent* event) override;
 
  private:
+  using THandler = void (TForm1::*)(QObject*);
+
   void CreateControls();
   void ConnectHandlers();
+  // Binds a control's notification to its handler: the notification starts
+  // a user's event (FromEvent), and a change made by code runs the handler
+  // through Changed.
+  template <typename Control, typename Notification>
+  void Bind(Control* control, Notification notification, THandler handler);
+  // Runs a handler through EnterHandler.
+  void Run(THandler handler, QObject* sender);
+  // The one place where the handling of a user's event (a control's
+  // notification, a resize, a close) starts: a failure of its handlers ends
+  // there and is shown. No failure passes through Qt's delivery.
+  void FromEvent(const std::function<void()>& handling) noexcept;
+  void ShowFailureOf(const std::exception_ptr& failure) noexcept;
+  // The handler bound to a control changed by code, if it has one.
+  void Changed(QObject* control);
+  // The changes the option handlers make: silently, then the control's own
+  // handler where the state or text really changed.
+  void SetBox(TCheckBox* box, bool checked);
+  void SetWidthField(int bits);
+  void ClearAvrMode();
+  void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
+  // Lays the table out from the boxes: pretab, precount and the width.
+  void SetupGrid();
+
   // Keeps the status bar along the bottom of the client area.
   void AlignControls();
   // Tells the window manager the width limits, so a drag stops at them.
   void UpdateSizeHints();
-  // The one entry of handlers from Qt (a control's notification, an event).
-  // With no handler running, the handler runs to its end or its failure, and
-  // the failure is shown. Inside a running handler (a statement changed a
-  // control), the failure goes to `hold`, which hands it to the control so
-  // that the changing statement throws it; a failure that nothing takes is
-  // shown once the outermost handler has ended. No failure passes through
-  // Qt's delivery.
-  void EnterHandler(const std::function<void()>& handler,
-                    const std::function<bool(std::exception_ptr)>& hold = {});
-  // Connects a control's notification to a handler through EnterHandler.
-  template <typename Control, typename Notification>
-  void Connect(Control* control, Notification notification, void (TForm1::*handler)(QObject*));
-  void ShowFailureOf(const std::exception_ptr& failure);
-  void Enter(std::string_view handler);
   // Takes the user's number format from the locale, for "Go" and for what
   // divspin accepts.
   void ReadNumberFormat();
-  void ClearAvrMode();
-  void ApplyAvrPreset(TRadioButton* mode, TRadioButton* other, TCheckBox* prescaler);
   // The platform reports the window's frame only once the window is shown
   // (and a window manager may change it later). When the window is framed
   // anew, the outer size it had stays and the client area gives way; the
@@ -175,9 +156,7 @@ class TForm1 : public QWidget, public TTable {
   // with the normal window's frame, once one is known.
   QSize WidthFrame() const;
 
-  std::unique_ptr<Ui::Form1> ui_;
-  int running_handlers_ = 0;
-  std::exception_ptr untaken_failure_;
+  std::vector<std::pair<QObject*, THandler>> bindings_;
   TNumberFormat number_format_;
   int setting_width_ = 0;
   QSize frame_{0, 0};         // the frame the present size was set with

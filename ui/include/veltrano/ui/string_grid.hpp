@@ -81,7 +81,7 @@ class TCellDelegate : public QStyledItemDelegate {
 // col. Heading cells are column or row headers, the corner one a column
 // header. Only the current cell reports the focus, and only while the grid
 // has the keyboard focus.
-class TStringGrid : public QTableView {
+class TStringGrid : public QTableView, public TTable {
   Q_OBJECT
  public:
   // Column width and row height of every cell, with its 1-pixel grid line.
@@ -98,9 +98,9 @@ class TStringGrid : public QTableView {
   // Setting a count to the value it has changes nothing; a value below 1
   // counts as 1; a count not above the heading count drops the heading
   // column (or row) for good.
-  void SetRowCount(int32_t rows);
-  void SetColCount(int32_t cols);
-  void SetCell(int32_t col, int32_t row, std::string_view text);
+  void SetRowCount(int32_t rows) override;
+  void SetColCount(int32_t cols) override;
+  void SetCell(int32_t col, int32_t row, std::string_view text) override;
   // The stored text, whether or not the counts show it.
   QString Cell(int32_t col, int32_t row) const;
   // The text shown: the stored text inside the counts, "" outside.

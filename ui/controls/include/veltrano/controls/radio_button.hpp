@@ -4,23 +4,15 @@
 
 #include <QRadioButton>
 #include <QString>
-#include <exception>
-
-#include "veltrano/controls/failure_relay.hpp"
 
 namespace veltrano {
 
 // The group of a TRadioButton is every TRadioButton with the same parent
-// widget. At most one of them is checked while they are changed only through
-// clicks and SetCheckedAsClick.
+// widget. At most one of them is checked while code only unchecks them.
 //
 // - A user's click on an unchecked button checks it, unchecks the others of
 //   the group, and only then emits its checkClicked. A click on the checked
 //   button changes nothing and emits nothing.
-// - SetCheckedAsClick(false) unchecks the button and emits nothing.
-//   SetCheckedAsClick(true) on an unchecked button acts like a user's click;
-//   a failure that a connected handler hands to HoldHandlerFailure is thrown
-//   by the call. SetCheckedAsClick to the state the button has does nothing.
 // - Only a checked button is a tab stop (Qt::StrongFocus); an unchecked one
 //   is not (Qt::ClickFocus), so Tab skips all buttons of a group none of
 //   which is checked.
@@ -31,8 +23,7 @@ namespace veltrano {
 //   indicator and caption.
 //
 // Qt's own setChecked changes only this button's state and emits no
-// checkClicked; it is meant for the initial state. The focus policy
-// follows the state however it is changed.
+// checkClicked. The focus policy follows the state however it is changed.
 class TRadioButton : public QRadioButton {
   Q_OBJECT
 
@@ -41,13 +32,9 @@ class TRadioButton : public QRadioButton {
   explicit TRadioButton(const QString& text, QWidget* parent = nullptr);
 
   bool Checked() const { return isChecked(); }
-  void SetCheckedAsClick(bool checked);
-
-  // See TFailureRelay::Hold.
-  bool HoldHandlerFailure(std::exception_ptr failure) { return relay_.Hold(std::move(failure)); }
 
  signals:
-  // This button has just become checked by a click or SetCheckedAsClick.
+  // This button has just become checked by a user's click.
   void checkClicked();
 
  protected:
@@ -60,7 +47,6 @@ class TRadioButton : public QRadioButton {
 
   // Set while a user's click that checked this button is being delivered.
   bool click_checked_ = false;
-  TFailureRelay relay_;
 };
 
 }  // namespace veltrano

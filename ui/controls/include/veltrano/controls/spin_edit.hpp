@@ -6,12 +6,9 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
-#include <exception>
 #include <functional>
 #include <optional>
 #include <utility>
-
-#include "veltrano/controls/failure_relay.hpp"
 
 class QToolButton;
 
@@ -33,8 +30,7 @@ std::optional<std::int32_t> ReadSpinInteger(QStringView text);
 // textChanged is emitted once for every change of the text, synchronously
 // with it, whatever the cause (typing, cut, paste, undo, the steps, the
 // correction on leaving, SetValue, setText), and never when the text is set
-// to what it is. When SetValue or Step changed the text, a failure that a
-// connected handler hands to HoldHandlerFailure is thrown by that call.
+// to what it is.
 //
 // Typing accepts the digits, "+", "-", the decimal separator (see
 // SetDecimalSeparator) and control characters other than Enter; any other
@@ -86,9 +82,6 @@ class TSpinEdit : public QLineEdit {
   QChar DecimalSeparator() const { return separator_; }
   void SetDecimalSeparator(QChar separator) { separator_ = separator; }
 
-  // See TFailureRelay::Hold.
-  bool HoldHandlerFailure(std::exception_ptr failure) { return relay_.Hold(std::move(failure)); }
-
   QToolButton* UpButton() const { return up_; }
   QToolButton* DownButton() const { return down_; }
 
@@ -108,16 +101,11 @@ class TSpinEdit : public QLineEdit {
   void Beep();
   bool FocusLeavesForSameWindow(const QFocusEvent& event) const;
   void PlaceButtons();
-  // The steps and the correction on leaving, without the relay: they come
-  // from the user's input, with no statement of code to fail.
-  void WriteValue(int value);
-  void StepBy(int direction);
 
   int min_ = 0;
   int max_ = 99;
   int increment_ = 1;
   QChar separator_{u'.'};
-  TFailureRelay relay_;
   QToolButton* up_ = nullptr;
   QToolButton* down_ = nullptr;
   std::function<void()> beep_;
