@@ -6,7 +6,9 @@
 namespace veltrano {
 namespace {
 
-std::string Decimal(uint64_t value) { return std::to_string(value); }
+std::string Decimal(uint64_t value) {
+  return std::to_string(value);
+}
 
 std::string Hex(uint64_t value, int digits) {
   char text[24];
@@ -21,18 +23,28 @@ constexpr std::array kAvrModes{
     TGeneratorMode{.label = "U2X=1", .oversampling = 8, .min_units = 1, .max_units = 4096},
 };
 // UBRR and SPBRGH:SPBRG hold u - 1.
-std::string ValueMinusOneText(size_t, uint64_t u) { return Decimal(u - 1); }
+std::string ValueMinusOneText(size_t, uint64_t u) {
+  return Decimal(u - 1);
+}
 
 // megaAVR 0-series, tinyAVR 0/1/2, AVR-Dx USART in asynchronous mode:
 // baud = 64 * fclk / (S * BAUD), so BAUD = u with k = 6; BAUD 64 to 65535
 // (the whole part at least 1).
 constexpr std::array kAvrDxModes{
-    TGeneratorMode{.label = "CLK2X=0", .oversampling = 16, .fraction_bits = 6, .min_units = 64,
+    TGeneratorMode{.label = "CLK2X=0",
+                   .oversampling = 16,
+                   .fraction_bits = 6,
+                   .min_units = 64,
                    .max_units = 65535},
-    TGeneratorMode{.label = "CLK2X=1", .oversampling = 8, .fraction_bits = 6, .min_units = 64,
+    TGeneratorMode{.label = "CLK2X=1",
+                   .oversampling = 8,
+                   .fraction_bits = 6,
+                   .min_units = 64,
                    .max_units = 65535},
 };
-std::string AvrDxText(size_t, uint64_t u) { return Decimal(u); }
+std::string AvrDxText(size_t, uint64_t u) {
+  return Decimal(u);
+}
 
 // megaTinyCore's HardwareSerial::begin: CLK2X only where the rate is above
 // fclk / 16 (then with half the rate, cut to whole baud), BAUD = 4 * fclk /
@@ -54,14 +66,12 @@ std::optional<uint64_t> MegaTinyCoreUnits(size_t mode, int32_t fclk, int32_t bau
 // PIC EUSART: baud = fosc / (S * (SPBRGH:SPBRG + 1)); the 8-bit modes use
 // SPBRG alone. Two distinct modes divide by 16.
 constexpr std::array kPicModes{
-    TGeneratorMode{.label = "BRG16=0 BRGH=0", .oversampling = 64, .min_units = 1,
-                   .max_units = 256},
-    TGeneratorMode{.label = "BRG16=0 BRGH=1", .oversampling = 16, .min_units = 1,
-                   .max_units = 256},
-    TGeneratorMode{.label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1,
-                   .max_units = 65536},
-    TGeneratorMode{.label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1,
-                   .max_units = 65536},
+    TGeneratorMode{.label = "BRG16=0 BRGH=0", .oversampling = 64, .min_units = 1, .max_units = 256},
+    TGeneratorMode{.label = "BRG16=0 BRGH=1", .oversampling = 16, .min_units = 1, .max_units = 256},
+    TGeneratorMode{
+        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65536},
+    TGeneratorMode{
+        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65536},
 };
 
 // STM32 USART: baud = fck / (S * USARTDIV) with USARTDIV = I + F / 2^k, the
@@ -71,9 +81,15 @@ constexpr std::array kPicModes{
 // (The newer manuals count USARTDIV in 1/16 for both and ask USARTDIV >= 16:
 // the same settings.)
 constexpr std::array kStm32Modes{
-    TGeneratorMode{.label = "OVER8=0", .oversampling = 16, .fraction_bits = 4, .min_units = 16,
+    TGeneratorMode{.label = "OVER8=0",
+                   .oversampling = 16,
+                   .fraction_bits = 4,
+                   .min_units = 16,
                    .max_units = 65535},
-    TGeneratorMode{.label = "OVER8=1", .oversampling = 8, .fraction_bits = 3, .min_units = 8,
+    TGeneratorMode{.label = "OVER8=1",
+                   .oversampling = 8,
+                   .fraction_bits = 3,
+                   .min_units = 8,
                    .max_units = 32767},
 };
 std::string Stm32Text(size_t mode, uint64_t u) {
@@ -85,20 +101,30 @@ std::string Stm32Text(size_t mode, uint64_t u) {
 // FBRD 6 bits and 0 when IBRD is 65535: u = 64 * IBRD + FBRD from 64 to
 // 65535 * 64, every value between a setting.
 constexpr std::array kPl011Modes{
-    TGeneratorMode{.label = "16x", .oversampling = 16, .fraction_bits = 6, .min_units = 64,
+    TGeneratorMode{.label = "16x",
+                   .oversampling = 16,
+                   .fraction_bits = 6,
+                   .min_units = 64,
                    .max_units = 65535 * 64},
 };
-std::string Pl011Text(size_t, uint64_t u) { return Decimal(u >> 6) + "/" + Decimal(u & 63); }
+std::string Pl011Text(size_t, uint64_t u) {
+  return Decimal(u >> 6) + "/" + Decimal(u & 63);
+}
 
 // ESP32 UART: baud = sclk / (CLKDIV + FRAG / 16), CLKDIV 20 bits, FRAG 4
 // bits, sclk the APB clock (80 MHz) or REF_TICK. The whole part is kept at 1
 // or more: below it the rate would exceed the clock. The S3/C3 parts have a
 // 12-bit whole part and a pre-divider sclk_div_num + 1: a custom generator.
 constexpr std::array kEsp32Modes{
-    TGeneratorMode{.label = "CLKDIV", .oversampling = 1, .fraction_bits = 4, .min_units = 16,
+    TGeneratorMode{.label = "CLKDIV",
+                   .oversampling = 1,
+                   .fraction_bits = 4,
+                   .min_units = 16,
                    .max_units = (uint64_t{1} << 24) - 1},
 };
-std::string Esp32Text(size_t mode, uint64_t u) { return CustomRegisterText(kEsp32Modes[mode], u); }
+std::string Esp32Text(size_t mode, uint64_t u) {
+  return CustomRegisterText(kEsp32Modes[mode], u);
+}
 
 // ESP-IDF's uart_ll_set_baudrate: (sclk << 4) / baud, cut to a whole number,
 // split into div_int and div_frag.
@@ -112,7 +138,9 @@ std::optional<uint64_t> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud) {
 constexpr std::array k16550Modes{
     TGeneratorMode{.label = "16x", .oversampling = 16, .min_units = 1, .max_units = 65535},
 };
-std::string DivisorText(size_t, uint64_t u) { return Decimal(u); }
+std::string DivisorText(size_t, uint64_t u) {
+  return Decimal(u);
+}
 
 // 8051 timer 1 in mode 2 (8-bit auto-reload) on a 12-clock core:
 // baud = 2^SMOD / 32 * fosc / (12 * (256 - TH1)), so S = 384 or 192 and
@@ -122,7 +150,9 @@ constexpr std::array k8051Modes{
     TGeneratorMode{.label = "SMOD=0", .oversampling = 384, .min_units = 1, .max_units = 256},
     TGeneratorMode{.label = "SMOD=1", .oversampling = 192, .min_units = 1, .max_units = 256},
 };
-std::string Th1Text(size_t, uint64_t u) { return Hex(256 - u, 2); }
+std::string Th1Text(size_t, uint64_t u) {
+  return Hex(256 - u, 2);
+}
 
 constexpr std::array kFamilies{
     TGeneratorFamily{
@@ -203,7 +233,9 @@ constexpr std::array kFamilies{
 
 }  // namespace
 
-std::span<const TGeneratorFamily> GeneratorFamilies() { return kFamilies; }
+std::span<const TGeneratorFamily> GeneratorFamilies() {
+  return kFamilies;
+}
 
 const TGeneratorFamily* FindGeneratorFamily(std::string_view name) {
   for (const TGeneratorFamily& family : kFamilies) {

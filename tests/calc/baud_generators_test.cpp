@@ -42,8 +42,8 @@ TEST(GeneratorFamilies, NamesOrderAndLookup) {
       EXPECT_FALSE(mode.label.empty()) << family.name;
     }
   }
-  EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011",
-                                                  "esp32", "16550", "8051"}));
+  EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011", "esp32",
+                                                  "16550", "8051"}));
   EXPECT_EQ(FindGeneratorFamily("AVR"), nullptr);
   EXPECT_EQ(FindGeneratorFamily("custom"), nullptr);
   EXPECT_EQ(FindGeneratorFamily(""), nullptr);
@@ -75,7 +75,9 @@ struct TManualExample {
   const char* error;
 };
 
-void PrintTo(const TManualExample& e, std::ostream* os) { *os << e.source; }
+void PrintTo(const TManualExample& e, std::ostream* os) {
+  *os << e.source;
+}
 
 class ManualExample : public ::testing::TestWithParam<TManualExample> {};
 
@@ -136,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "0.64"},
         TManualExample{"PL011 4 MHz 115200", "pl011", 0, 4000000, 115200, "2/11", "115107.91",
                        "-0.08"},
-        TManualExample{"RP2040 125 MHz 115200", "pl011", 0, 125000000, 115200, "67/52",
-                       "115207.37", "0.01"},
+        TManualExample{"RP2040 125 MHz 115200", "pl011", 0, 125000000, 115200, "67/52", "115207.37",
+                       "0.01"},
         TManualExample{"LH79524 guide 11.2896 MHz 460800", "pl011", 0, 11289600, 460800, "1/34",
                        "460800.00", "0.00"},
         // TL16C550C, 1.8432 MHz (errors printed without sign).
@@ -147,8 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "110.03", "0.03"},
         TManualExample{"TL16C550C 1.8432 MHz 56000", "16550", 0, 1843200, 56000, "2", "57600.00",
                        "2.86"},
-        TManualExample{"TL16C550C 1.8432 MHz 50", "16550", 0, 1843200, 50, "2304", "50.00",
-                       "0.00"},
+        TManualExample{"TL16C550C 1.8432 MHz 50", "16550", 0, 1843200, 50, "2304", "50.00", "0.00"},
         TManualExample{"TL16C554A 16 MHz 128000", "16550", 0, 16000000, 128000, "8", "125000.00",
                        "-2.34"},
         // PIC18 Example 18-1 / PIC18F46J11 Example 20-1.
@@ -192,7 +193,9 @@ struct TPrintedSetting {
   bool nearest;
 };
 
-void PrintTo(const TPrintedSetting& p, std::ostream* os) { *os << p.source; }
+void PrintTo(const TPrintedSetting& p, std::ostream* os) {
+  *os << p.source;
+}
 
 class PrintedSetting : public ::testing::TestWithParam<TPrintedSetting> {};
 
@@ -250,15 +253,23 @@ TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
     const char* text;
   };
   const TCase cases[] = {
-      {"avr", 0, 1, "0"},          {"avr", 1, 4096, "4095"},
-      {"avr-dx", 0, 64, "64"},     {"avr-dx", 1, 65535, "65535"},
-      {"pic", 1, 256, "255"},      {"pic", 3, 65536, "65535"},
-      {"stm32", 0, 16, "0x10"},    {"stm32", 0, 65535, "0xFFFF"},
-      {"stm32", 1, 8, "0x10"},     {"stm32", 1, 32767, "0xFFF7"},
-      {"pl011", 0, 64, "1/0"},     {"pl011", 0, 65535 * 64, "65535/0"},
+      {"avr", 0, 1, "0"},
+      {"avr", 1, 4096, "4095"},
+      {"avr-dx", 0, 64, "64"},
+      {"avr-dx", 1, 65535, "65535"},
+      {"pic", 1, 256, "255"},
+      {"pic", 3, 65536, "65535"},
+      {"stm32", 0, 16, "0x10"},
+      {"stm32", 0, 65535, "0xFFFF"},
+      {"stm32", 1, 8, "0x10"},
+      {"stm32", 1, 32767, "0xFFF7"},
+      {"pl011", 0, 64, "1/0"},
+      {"pl011", 0, 65535 * 64, "65535/0"},
       {"pl011", 0, 65534 * 64 + 63, "65534/63"},
-      {"esp32", 0, 16, "1+0/16"},  {"esp32", 0, (1u << 24) - 1, "1048575+15/16"},
-      {"16550", 0, 65535, "65535"}, {"8051", 0, 1, "0xFF"},
+      {"esp32", 0, 16, "1+0/16"},
+      {"esp32", 0, (1u << 24) - 1, "1048575+15/16"},
+      {"16550", 0, 65535, "65535"},
+      {"8051", 0, 1, "0xFF"},
       {"8051", 1, 256, "0x00"},
   };
   for (const TCase& c : cases) {
@@ -340,8 +351,8 @@ TEST(GeneratorFamilies, NearestOverTheWholeRegisterRange) {
         const TSetting best = BestSetting(mode, fclk, baud, kTwoPercent);
         const uint64_t trial =
             reference::NearestByTrial(mode, fclk, baud, mode.min_units, mode.max_units);
-        ASSERT_EQ(best.units, trial) << family.name << " " << mode.label << " fclk " << fclk
-                                     << " baud " << baud;
+        ASSERT_EQ(best.units, trial)
+            << family.name << " " << mode.label << " fclk " << fclk << " baud " << baud;
       }
     }
   }
