@@ -219,6 +219,12 @@ TSetting SettingAt(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint6
   return Figures(Exact(mode, fclk, baud, units), baud, tolerance);
 }
 
+TDecimal RateOf(const TGeneratorMode& mode, int32_t fclk, uint64_t units) {
+  Require(mode, 1);
+  if (units < 1) throw TFailure("The setting must be at least 1");
+  return Figures(Exact(mode, fclk, 1, units), 1, {}).rate;
+}
+
 TSetting BestSetting(const TGeneratorMode& mode, int32_t fclk, int32_t baud, TPercent tolerance) {
   Require(mode, baud);
   return Figures(Nearest(mode, fclk, baud), baud, tolerance);

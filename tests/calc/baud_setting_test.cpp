@@ -179,6 +179,16 @@ TEST(SettingAt, FiguresOfAnySetting) {
   EXPECT_EQ(DecimalText(fastest.error), "-13743895347300.00");
 }
 
+TEST(RateOf, HighestRatesAndFractions) {
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(16, 4095), 16000000, 1)), "1000000.00");
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(64, 255), 3686400, 1)), "57600.00");
+  EXPECT_EQ(DecimalText(RateOf({.oversampling = 16, .fraction_bits = 6, .max_units = 1 << 22},
+                               125000000, 4340)),
+            "115207.37");
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(16, 4095), 1843200, 4096)), "28.13");
+  EXPECT_THROW(RateOf(PrescalerMode(16, 4095), 1843200, 0), TFailure);
+}
+
 TEST(PrescalerMode, TheDivisorTablesGenerator) {
   const TGeneratorMode m = PrescalerMode(64, 255);
   EXPECT_EQ(m.label, "64");
