@@ -1,5 +1,7 @@
 #include "exact_reference.hpp"
 
+#include <algorithm>
+
 namespace veltrano::reference {
 namespace {
 
@@ -52,8 +54,8 @@ TFigures Figures(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_
   TFigures f;
   f.rate = LongDivision(t.num_negative, t.num, t.den);
   f.error = LongDivision(below, distance * 100, bd);
-  f.within = distance * 100 * static_cast<u128>(tolerance.den) <
-             static_cast<u128>(tolerance.num) * bd;
+  f.within =
+      distance * 100 * static_cast<u128>(tolerance.den) < static_cast<u128>(tolerance.num) * bd;
   return f;
 }
 
@@ -74,6 +76,22 @@ uint64_t NearestByTrial(const TGeneratorMode& mode, int32_t fclk, int32_t baud, 
     if (CompareDistance(mode, u, mode, best, fclk, baud) <= 0) best = u;
   }
   return best;
+}
+
+uint64_t NearestByTrial(const TGeneratorMode& m, int32_t fclk, int32_t baud) {
+  if (m.max_units - m.min_units < 4096)
+    return NearestByTrial(m, fclk, baud, m.min_units, m.max_units);
+  const uint64_t ideal =
+      fclk <= 0 ? m.max_units
+                : (static_cast<uint64_t>(fclk) << m.fraction_bits) /
+                      (uint64_t{m.pre_divider} * m.oversampling * static_cast<uint64_t>(baud));
+  const uint64_t lo = std::clamp<uint64_t>(ideal, m.min_units + 64, m.max_units - 64) - 64;
+  uint64_t nearest = NearestByTrial(m, fclk, baud, lo, lo + 128);
+  for (const uint64_t end : {m.min_units, m.max_units}) {
+    const int order = CompareDistance(m, end, m, nearest, fclk, baud);
+    if (order < 0 || (order == 0 && end > nearest)) nearest = end;
+  }
+  return nearest;
 }
 
 }  // namespace veltrano::reference

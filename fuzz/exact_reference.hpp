@@ -25,10 +25,15 @@ TFigures Figures(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_
 // -1, 0 or 1 as setting u1 of mode1 lies nearer the nominal rate than, as
 // near as, or farther from it than setting u2 of mode2. u1, u2 <= 2^26.
 int CompareDistance(const TGeneratorMode& mode1, uint64_t u1, const TGeneratorMode& mode2,
-                     uint64_t u2, int32_t fclk, int32_t baud);
+                    uint64_t u2, int32_t fclk, int32_t baud);
 
 // The nearest setting among lo..hi of a mode (lo <= hi), on a tie the larger.
 uint64_t NearestByTrial(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t lo,
                         uint64_t hi);
+
+// The nearest setting of a valid mode by trial: every setting where the range
+// holds at most 4096, else the 129 settings round the ideal divisor and both
+// ends of the range (the distance falls up to the ideal and rises after it).
+uint64_t NearestByTrial(const TGeneratorMode& mode, int32_t fclk, int32_t baud);
 
 }  // namespace veltrano::reference

@@ -158,7 +158,8 @@ std::string DecimalText(TDecimal value, TNumberFormat format) {
   std::string text = negative ? "-" : "";
   if (value.decimals <= 0) {
     text += digits;
-    if (magnitude != 0) text.append(static_cast<size_t>(-static_cast<int64_t>(value.decimals)), '0');
+    if (magnitude != 0)
+      text.append(static_cast<size_t>(-static_cast<int64_t>(value.decimals)), '0');
     return text;
   }
   const auto decimals = static_cast<size_t>(value.decimals);
@@ -205,8 +206,7 @@ std::optional<std::string> ModeProblem(const TGeneratorMode& mode) {
   if (mode.fraction_bits > kMaxFractionBits)
     return "The fraction bits must be at most " + std::to_string(kMaxFractionBits);
   if (mode.min_units < 1) return "The smallest setting must be at least 1";
-  if (mode.max_units < mode.min_units)
-    return "The largest setting must not be below the smallest";
+  if (mode.max_units < mode.min_units) return "The largest setting must not be below the smallest";
   if (mode.max_units > kMaxUnits)
     return "The largest setting must be at most " + std::to_string(kMaxUnits);
   return std::nullopt;
@@ -217,6 +217,12 @@ TSetting SettingAt(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint6
   Require(mode, baud);
   if (units < 1) throw TFailure("The setting must be at least 1");
   return Figures(Exact(mode, fclk, baud, units), baud, tolerance);
+}
+
+TDecimal RateOf(const TGeneratorMode& mode, int32_t fclk, uint64_t units) {
+  Require(mode, 1);
+  if (units < 1) throw TFailure("The setting must be at least 1");
+  return Figures(Exact(mode, fclk, 1, units), 1, {}).rate;
 }
 
 TSetting BestSetting(const TGeneratorMode& mode, int32_t fclk, int32_t baud, TPercent tolerance) {
@@ -243,11 +249,16 @@ TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, 
 TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask) {
   const auto label = [pre]() -> std::string_view {
     switch (pre) {
-      case 64: return "64";
-      case 16: return "16";
-      case 8: return "8";
-      case 4: return "4";
-      default: return "";
+      case 64:
+        return "64";
+      case 16:
+        return "16";
+      case 8:
+        return "8";
+      case 4:
+        return "4";
+      default:
+        return "";
     }
   };
   return TGeneratorMode{.label = label(),

@@ -3,8 +3,8 @@
 // and tolerances, and the direct search against trying every setting.
 #include <algorithm>
 #include <cstdint>
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -37,7 +37,9 @@ struct TDatasheetRow {
   const char* error;
 };
 
-void PrintTo(const TDatasheetRow& row, std::ostream* os) { *os << row.source; }
+void PrintTo(const TDatasheetRow& row, std::ostream* os) {
+  *os << row.source;
+}
 
 class DatasheetRow : public ::testing::TestWithParam<TDatasheetRow> {};
 
@@ -57,8 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "57142.86", "-0.79"},
         TDatasheetRow{"AVR 16 MHz U2X=0 115.2k, printed -3.5", kAvrU2x0, 16000000, 115200, 8,
                       "111111.11", "-3.55"},
-        TDatasheetRow{"AVR 3.6864 MHz U2X=0 250k, printed 0 and -7.8", kAvrU2x0, 3686400, 250000,
-                      0, "230400.00", "-7.84"},
+        TDatasheetRow{"AVR 3.6864 MHz U2X=0 250k, printed 0 and -7.8", kAvrU2x0, 3686400, 250000, 0,
+                      "230400.00", "-7.84"},
         TDatasheetRow{"AVR 1 MHz U2X=0 9600, printed -7.0", kAvrU2x0, 1000000, 9600, 6, "8928.57",
                       "-6.99"},
         TDatasheetRow{"AVR 1 MHz U2X=0 38.4k, printed -18.6", kAvrU2x0, 1000000, 38400, 1,
@@ -69,14 +71,12 @@ INSTANTIATE_TEST_SUITE_P(
                       "14705.88", "2.12"},
         TDatasheetRow{"AVR 16 MHz U2X=1 14.4k, printed -0.1", kAvrU2x1, 16000000, 14400, 138,
                       "14388.49", "-0.08"},
-        TDatasheetRow{"AVR 16 MHz U2X=0 250k", kAvrU2x0, 16000000, 250000, 3, "250000.00",
-                      "0.00"},
-        TDatasheetRow{"AVR 8 MHz U2X=0 2400, printed 0.2", kAvrU2x0, 8000000, 2400, 207,
-                      "2403.85", "0.16"},
+        TDatasheetRow{"AVR 16 MHz U2X=0 250k", kAvrU2x0, 16000000, 250000, 3, "250000.00", "0.00"},
+        TDatasheetRow{"AVR 8 MHz U2X=0 2400, printed 0.2", kAvrU2x0, 8000000, 2400, 207, "2403.85",
+                      "0.16"},
         // avr-libc util/setbaud.h's own example.
         TDatasheetRow{"setbaud 4 MHz 9600", kAvrU2x0, 4000000, 9600, 25, "9615.38", "0.16"},
-        TDatasheetRow{"setbaud 4 MHz 38400 U2X", kAvrU2x1, 4000000, 38400, 12, "38461.54",
-                      "0.16"},
+        TDatasheetRow{"setbaud 4 MHz 38400 U2X", kAvrU2x1, 4000000, 38400, 12, "38461.54", "0.16"},
         // PIC baud rate tables, two decimals printed.
         TDatasheetRow{"PIC BRGH=1 20 MHz 115.2k", kPic16, 20000000, 115200, 10, "113636.36",
                       "-1.36"},
@@ -84,18 +84,17 @@ INSTANTIATE_TEST_SUITE_P(
                       1, "78125.00", "-32.18"},
         TDatasheetRow{"PIC BRGH=0 BRG16=0 20 MHz 9600", kPic64, 20000000, 9600, 32, "9469.70",
                       "-1.36"},
-        TDatasheetRow{"PIC BRGH=0 BRG16=0 20 MHz 1200: the 8-bit register's top", kPic64,
-                      20000000, 1200, 255, "1220.70", "1.73"},
-        TDatasheetRow{"PIC BRGH=1 10 MHz 19.2k", kPic16, 10000000, 19200, 32, "18939.39",
-                      "-1.36"},
+        TDatasheetRow{"PIC BRGH=0 BRG16=0 20 MHz 1200: the 8-bit register's top", kPic64, 20000000,
+                      1200, 255, "1220.70", "1.73"},
+        TDatasheetRow{"PIC BRGH=1 10 MHz 19.2k", kPic16, 10000000, 19200, 32, "18939.39", "-1.36"},
         TDatasheetRow{"PIC18 Example: 16 MHz 9600 x64", kPic64, 16000000, 9600, 25, "9615.38",
                       "0.16"},
-        TDatasheetRow{"PIC BRG16=1 BRGH=1 32 MHz 9600", kPic4x16bit, 32000000, 9600, 832,
-                      "9603.84", "0.04"},
+        TDatasheetRow{"PIC BRG16=1 BRGH=1 32 MHz 9600", kPic4x16bit, 32000000, 9600, 832, "9603.84",
+                      "0.04"},
         TDatasheetRow{"PIC BRG16=1 BRGH=1 32 MHz 115.2k", kPic4x16bit, 32000000, 115200, 68,
                       "115942.03", "0.64"},
-        TDatasheetRow{"PIC BRG16=1 BRGH=1 8 MHz 57.6k", kPic4x16bit, 8000000, 57600, 34,
-                      "57142.86", "-0.79"},
+        TDatasheetRow{"PIC BRG16=1 BRGH=1 8 MHz 57.6k", kPic4x16bit, 8000000, 57600, 34, "57142.86",
+                      "-0.79"},
         TDatasheetRow{"PIC BRG16=1 BRGH=1 20 MHz 57.6k", kPic4x16bit, 20000000, 57600, 86,
                       "57471.26", "-0.22"}));
 
@@ -169,8 +168,8 @@ TEST(SettingAt, FiguresOfAnySetting) {
   EXPECT_EQ(DecimalText(far.rate), "1.00");
   EXPECT_EQ(DecimalText(far.error), "0.00");
   // The largest products the arithmetic allows: no overflow.
-  const TGeneratorMode widest{.pre_divider = 256, .oversampling = 512, .fraction_bits = 6,
-                              .max_units = kMaxUnits};
+  const TGeneratorMode widest{
+      .pre_divider = 256, .oversampling = 512, .fraction_bits = 6, .max_units = kMaxUnits};
   const TSetting huge = SettingAt(widest, INT32_MAX, INT32_MAX, UINT64_MAX, kTwoPercent);
   EXPECT_EQ(DecimalText(huge.rate), "0.00");
   EXPECT_EQ(DecimalText(huge.error), "-100.00");
@@ -178,6 +177,16 @@ TEST(SettingAt, FiguresOfAnySetting) {
                                      INT32_MIN, 1, 1, kTwoPercent);
   EXPECT_EQ(DecimalText(fastest.rate), "-137438953472.00");
   EXPECT_EQ(DecimalText(fastest.error), "-13743895347300.00");
+}
+
+TEST(RateOf, HighestRatesAndFractions) {
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(16, 4095), 16000000, 1)), "1000000.00");
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(64, 255), 3686400, 1)), "57600.00");
+  EXPECT_EQ(DecimalText(RateOf({.oversampling = 16, .fraction_bits = 6, .max_units = 1 << 22},
+                               125000000, 4340)),
+            "115207.37");
+  EXPECT_EQ(DecimalText(RateOf(PrescalerMode(16, 4095), 1843200, 4096)), "28.13");
+  EXPECT_THROW(RateOf(PrescalerMode(16, 4095), 1843200, 0), TFailure);
 }
 
 TEST(PrescalerMode, TheDivisorTablesGenerator) {
@@ -224,8 +233,11 @@ TEST(Refusals, ModesOutsideTheLimitsAndBadArguments) {
       EXPECT_EQ(failure.Message(), c.problem);
     }
   }
-  EXPECT_EQ(ModeProblem({.pre_divider = 256, .oversampling = 512, .fraction_bits = 6,
-                         .min_units = kMaxUnits, .max_units = kMaxUnits}),
+  EXPECT_EQ(ModeProblem({.pre_divider = 256,
+                         .oversampling = 512,
+                         .fraction_bits = 6,
+                         .min_units = kMaxUnits,
+                         .max_units = kMaxUnits}),
             std::nullopt);
   EXPECT_EQ(FailureOf([] { BestSetting(PrescalerMode(16, 255), 16000000, 0, {}); }),
             "The baud rate must be at least 1");
@@ -346,31 +358,11 @@ TRandomCase RandomCase(std::mt19937_64& random) {
   m.fraction_bits = static_cast<uint32_t>(pick(0, kMaxFractionBits));
   m.max_units = pick(0, 1) == 0 ? pick(1, 3000) : pick(1, kMaxUnits);
   m.min_units = pick(1, m.max_units);
-  c.fclk = pick(0, 15) == 0 ? static_cast<int32_t>(static_cast<int64_t>(pick(0, UINT32_MAX)) +
-                                                   INT32_MIN)
-                            : static_cast<int32_t>(pick(1, INT32_MAX >> pick(0, 24)));
+  c.fclk = pick(0, 15) == 0
+               ? static_cast<int32_t>(static_cast<int64_t>(pick(0, UINT32_MAX)) + INT32_MIN)
+               : static_cast<int32_t>(pick(1, INT32_MAX >> pick(0, 24)));
   c.baud = static_cast<int32_t>(pick(1, 33554431 >> pick(0, 24)));
   return c;
-}
-
-// The nearest setting by trial: over the whole range where it is small, and
-// over a window round the ideal plus both ends where it is large.
-uint64_t NearestByTrial(const TRandomCase& c) {
-  const TGeneratorMode& m = c.mode;
-  if (m.max_units - m.min_units <= 3000) {
-    return reference::NearestByTrial(m, c.fclk, c.baud, m.min_units, m.max_units);
-  }
-  const uint64_t ideal =
-      c.fclk <= 0 ? m.max_units
-                  : (static_cast<uint64_t>(c.fclk) << m.fraction_bits) /
-                        (uint64_t{m.pre_divider} * m.oversampling * static_cast<uint64_t>(c.baud));
-  const uint64_t lo = std::clamp<uint64_t>(ideal, m.min_units + 64, m.max_units - 64) - 64;
-  uint64_t nearest = reference::NearestByTrial(m, c.fclk, c.baud, lo, lo + 128);
-  for (const uint64_t end : {m.min_units, m.max_units}) {
-    const int order = reference::CompareDistance(m, end, m, nearest, c.fclk, c.baud);
-    if (order < 0 || (order == 0 && end > nearest)) nearest = end;
-  }
-  return nearest;
 }
 
 // The direct search against trial, and its figures against long division.
@@ -386,7 +378,7 @@ TEST(BestSettingProperty, NeverWorseThanAnyOtherSettingAndFiguresExact) {
                  << c.baud << " best " << best.units);
     ASSERT_GE(best.units, m.min_units);
     ASSERT_LE(best.units, m.max_units);
-    ASSERT_EQ(best.units, NearestByTrial(c));
+    ASSERT_EQ(best.units, reference::NearestByTrial(m, c.fclk, c.baud));
     const reference::TFigures figures =
         reference::Figures(m, c.fclk, c.baud, best.units, c.tolerance);
     ASSERT_EQ(best.rate, figures.rate);

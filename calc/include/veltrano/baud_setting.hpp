@@ -91,6 +91,13 @@ struct TSetting {
 TSetting SettingAt(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t units,
                    TPercent tolerance);
 
+// The real rate of setting u alone, 2 decimals: the rate of the mode's
+// smallest setting is the highest it makes (the divisor table's max_rate is
+// RateOf(PrescalerMode(pre, divmask), fosc, 1) = fosc / pre). u >= 1; refuses
+// what SettingAt refuses but the rate.
+//   RateOf({.oversampling = 16, .fraction_bits = 6, ...}, 125000000, 4340) -> 115207.37
+TDecimal RateOf(const TGeneratorMode& mode, int32_t fclk, uint64_t units);
+
 // The setting in the mode's range whose real rate is nearest the nominal
 // rate; on a tie the larger u. Found directly from the two neighbours of the
 // ideal divisor, not by a scan. baud >= 1; fclk may be zero or negative (then
