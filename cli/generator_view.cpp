@@ -1,5 +1,7 @@
 #include "generator_view.hpp"
 
+#include "veltrano/baud_generators.hpp"
+
 namespace veltrano::cli {
 
 TViewGenerator PrescalerGenerator(const TPrescalerSet& prescalers, TDivisorMask divmask) {
@@ -25,35 +27,51 @@ TGeneratorMode CustomMode(const TCustomParameters& custom) {
           .max_units = custom.max_whole * one};
 }
 
-namespace {
-
-TViewGenerator CustomGenerator(const TCustomParameters& custom) {
+TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& custom) {
   TViewGenerator generator;
-  generator.name = "custom";
-  generator.register_name = "I,F";
-  generator.modes.push_back(CustomMode(custom));
-  generator.mode_names.push_back("custom");
-  const uint32_t k = custom.fraction_bits;
-  generator.register_text = [k](size_t, uint64_t units) {
-    const uint64_t fraction = units & ((uint64_t{1} << k) - 1);
-    return "I=" + std::to_string(units >> k) + (k == 0 ? "" : " F=" + std::to_string(fraction));
-  };
+  generator.name = std::string(name);
+  const TGeneratorFamily* family = FindGeneratorFamily(name);
+  if (family == nullptr) {
+    generator.register_name = "divisor";
+    generator.modes.push_back(CustomMode(custom));
+    generator.mode_names.emplace_back("custom");
+    generator.register_text = [mode = generator.modes[0]](size_t, uint64_t units) {
+      return CustomRegisterText(mode, units);
+    };
+    return generator;
+  }
+  generator.register_name = std::string(family->register_name);
+  for (const TGeneratorMode& mode : family->modes) {
+    generator.modes.push_back(mode);
+    generator.mode_names.emplace_back(mode.label);
+  }
+  generator.register_text = family->register_text;
+  if (family->driver.units != nullptr) {
+    generator.driver_name = std::string(family->driver.name);
+    generator.driver_units = family->driver.units;
+  }
   return generator;
 }
 
-}  // namespace
-
-TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& custom) {
-  return CustomGenerator(custom);
-  (void)name;
+bool IsGeneratorName(std::string_view name) {
+  return name == "custom" || FindGeneratorFamily(name) != nullptr;
 }
 
-bool IsGeneratorName(std::string_view name) {
-  return name == "custom";
+std::string GeneratorList() {
+  std::string list;
+  for (const TGeneratorFamily& family : GeneratorFamilies()) {
+    std::string line = "  " + std::string(family.name);
+    line.append(line.size() < 11 ? 11 - line.size() : 1, ' ');
+    list += line + std::string(family.title) + "\n";
+  }
+  return list + "  custom   baud = f / (P*S*(I + F/2^K)) with the parameters above\n";
 }
 
 std::string GeneratorNames() {
-  return "custom";
+  std::string names;
+  for (const TGeneratorFamily& family : GeneratorFamilies())
+    names += std::string(family.name) + ", ";
+  return names + "custom";
 }
 
 }  // namespace veltrano::cli

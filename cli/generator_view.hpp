@@ -33,7 +33,8 @@ struct TViewGenerator {
   // The register's text for the setting u of a mode, as the manual writes it.
   std::function<std::string(size_t mode, uint64_t units)> register_text;
   // What a family's own driver code programs where it rounds otherwise than
-  // the nearest rate: its name, and its setting u (nullopt where it has none).
+  // the nearest rate: its name, and its setting u (nullopt where it has none)
+  // for fclk >= 1.
   std::string driver_name;
   std::function<std::optional<uint64_t>(size_t mode, int32_t fclk, int32_t baud)> driver_units;
 };
@@ -52,5 +53,7 @@ TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& cu
 bool IsGeneratorName(std::string_view name);
 // The names, comma-separated, for messages.
 std::string GeneratorNames();
+// One line per generator for the usage: its name and what it covers.
+std::string GeneratorList();
 
 }  // namespace veltrano::cli

@@ -20,7 +20,12 @@ TOutcome Printed(std::string out, const char* what) {
 TOutcome Written(const TView& view, const TOptions& options) {
   if (options.json) return Printed(view.json, "the table");
   if (options.csv) return Printed(CsvText(view.rows), "the table");
-  return Printed(AlignedText(view.rows, view.right_aligned), "the table");
+  if (view.text_heading.empty()) {
+    return Printed(AlignedText(view.rows, view.right_aligned), "the table");
+  }
+  std::vector<std::vector<std::string>> rows = view.text_heading;
+  rows.insert(rows.end(), view.rows.begin() + 1, view.rows.end());
+  return Printed(AlignedText(rows, view.right_aligned), "the table");
 }
 
 // The table or a view, computed; throws TFailure and TUsageError.

@@ -181,7 +181,8 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
                    {generator.register_text(m, best.units), number(best.rate), number(best.error),
                     best.within ? "yes" : "no", number(MaxRate(mode, fosc))});
         if (with_driver) {
-          const std::optional<uint64_t> units = generator.driver_units(m, fosc, baud);
+          const std::optional<uint64_t> units =
+              fosc >= 1 ? generator.driver_units(m, fosc, baud) : std::nullopt;
           if (units) {
             const TSetting driver = SettingAt(mode, fosc, baud, *units, tolerance);
             TJsonObject driver_object(record.Key("driver"));
@@ -266,10 +267,14 @@ TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<co
                      TPercent tolerance, TNumberFormat format) {
   TView view;
   std::vector<std::string> heading = {"baud"};
+  view.text_heading = {{""}, {"baud"}};
   view.right_aligned.push_back(true);
   for (const std::string& mode : generator.mode_names) {
     heading.insert(heading.end(),
                    {mode + "_" + generator.register_name, mode + "_rate", mode + "_error%"});
+    view.text_heading[0].insert(view.text_heading[0].end(), {mode, "", ""});
+    view.text_heading[1].insert(view.text_heading[1].end(),
+                                {generator.register_name, "rate", "error%"});
     view.right_aligned.insert(view.right_aligned.end(), {false, true, false});
   }
   view.rows.push_back(std::move(heading));

@@ -22,6 +22,8 @@ namespace veltrano::cli {
 struct TView {
   // The heading row, then the data rows.
   std::vector<std::vector<std::string>> rows;
+  // Where not empty, the heading rows of the text form in place of rows[0].
+  std::vector<std::vector<std::string>> text_heading;
   // The columns of numbers, right-aligned in the text form.
   std::vector<bool> right_aligned;
   std::string json;
@@ -57,7 +59,9 @@ TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> cry
 
 // A named generator's table: one row per rate, for each mode the best
 // setting's register, rate and error, the error set between asterisks where
-// it is not within the tolerance.
+// it is not within the tolerance. The columns are named "U2X=0_UBRR",
+// "U2X=0_rate", "U2X=0_error%"; the text form names the mode on a first
+// heading line above its register's name, "rate" and "error%".
 TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<const int32_t> rates,
                      TPercent tolerance, TNumberFormat format);
 

@@ -480,4 +480,186 @@ TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
   }
 }
 
+// Each family's manual example through --generator and --detail --json: the
+// register as the manual writes it, the exact rate and the signed error.
+TEST(CliGeneratorTest, ManualExamplesThroughDetailJson) {
+  const struct {
+    const char* generator;
+    const char* mhz;
+    const char* baud;
+    const char* record;  // the record of the example's mode, from "mode" to the end of "best"
+  } cases[] = {
+      // ATmega datasheet, 16 MHz, U2X=1
+      {"avr", "16", "57600",
+       R"("mode": "U2X=1", "best": {"register": "34", "rate": 57142.86, "error": -0.79, "within": true})"},
+      // AVR-Dx: BAUD = 64 * fclk / (16 * baud), 556 at 16 MHz
+      {"avr-dx", "16", "115200",
+       R"("mode": "CLK2X=0", "best": {"register": "556", "rate": 115107.91, "error": -0.08, "within": true})"},
+      // PIC18F46J11 Example 20-1: 16 MHz, 9600, x64 -> 25 (9615, 0.16 %)
+      {"pic", "16", "9600",
+       R"("mode": "BRG16=0 BRGH=0", "best": {"register": "25", "rate": 9615.38, "error": 0.16, "within": true})"},
+      // RM0008: 72 MHz 115200 -> USARTDIV 39.0625, BRR 0x271
+      {"stm32", "72", "115200",
+       R"("mode": "OVER8=0", "best": {"register": "0x271", "rate": 115200.00, "error": 0.00, "within": true})"},
+      // RM0008: 36 MHz -> the manual's 19.5 is a tie in 1/16 steps; 19.5625 is nearer
+      {"stm32", "36", "115200",
+       R"("mode": "OVER8=0", "best": {"register": "0x139", "rate": 115015.97, "error": -0.16, "within": true})"},
+      // RM0090: 8 MHz, OVER8=0, 115200 -> 4.3125 (115942, 0.64 %)
+      {"stm32", "8", "115200",
+       R"("mode": "OVER8=0", "best": {"register": "0x45", "rate": 115942.03, "error": 0.64, "within": true})"},
+      // RM0367: 8 MHz 9600 -> 0x341, with OVER8 0x681
+      {"stm32", "8", "9600",
+       R"("mode": "OVER8=1", "best": {"register": "0x681", "rate": 9603.84, "error": 0.04, "within": true})"},
+      // PL011 TRM: 4 MHz 115200 -> IBRD 2, FBRD 11 (exact 115107.9)
+      {"pl011", "4", "115200",
+       R"("mode": "16x", "best": {"register": "2/11", "rate": 115107.91, "error": -0.08, "within": true})"},
+      // RP2040: 125 MHz 115200 -> 67/52 (115207)
+      {"pl011", "125", "115200",
+       R"("mode": "16x", "best": {"register": "67/52", "rate": 115207.37, "error": 0.01, "within": true})"},
+      // ESP32, 80 MHz APB clock
+      {"esp32", "80", "115200",
+       R"("mode": "CLKDIV", "best": {"register": "694+7/16", "rate": 115201.15, "error": 0.00, "within": true})"},
+      // TL16C550C at 1.8432 MHz: 2000 -> 58, 110 -> 1047
+      {"16550", "1.8432", "2000",
+       R"("mode": "16x", "best": {"register": "58", "rate": 1986.21, "error": -0.69, "within": true})"},
+      {"16550", "1.8432", "110",
+       R"("mode": "16x", "best": {"register": "1047", "rate": 110.03, "error": 0.03, "within": true})"},
+      // C501 at 11.0592 MHz: 9600 -> TH1 0xFD; 19200 with SMOD -> 0xFD
+      {"8051", "11.0592", "9600",
+       R"("mode": "SMOD=0", "best": {"register": "0xFD", "rate": 9600.00, "error": 0.00, "within": true})"},
+      {"8051", "11.0592", "19200",
+       R"("mode": "SMOD=1", "best": {"register": "0xFD", "rate": 19200.00, "error": 0.00, "within": true})"},
+  };
+  for (const auto& c : cases) {
+    const TRun run =
+        RunTableArgs({"--generator", c.generator, "--rates", c.baud, "--detail", "--json", c.mhz});
+    EXPECT_EQ(run.exit_code, 0) << c.generator << " " << c.mhz;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(run.out.rfind(std::string(R"({"generator": ")") + c.generator + "\"", 0), 0u)
+        << run.out;
+    EXPECT_NE(run.out.find(std::string(R"({"baud": )") + c.baud + ", " + c.record),
+              std::string::npos)
+        << c.record << "\n" << run.out;
+  }
+}
+
+// Where a family's driver rounds otherwise, the detail view shows its setting
+// beside the best one, named for the driver; null where the driver does not
+// use the mode.
+TEST(CliGeneratorTest, DriverRoundingBesideTheBest) {
+  const TRun dx = RunTable("--generator avr-dx --rates 115200 --detail --json 16");
+  EXPECT_NE(dx.out.find(R"("best": {"register": "556", "rate": 115107.91, "error": -0.08, "within": true}, )"
+                        R"("driver": {"name": "megaTinyCore", "register": "555", "rate": 115315.32, "error": 0.10, "within": true}})"),
+            std::string::npos)
+      << dx.out;
+  EXPECT_NE(dx.out.find(R"("mode": "CLK2X=1", "best": {"register": "1111", "rate": 115211.52, "error": 0.01, "within": true}, "driver": null})"),
+            std::string::npos)
+      << dx.out;
+
+  const TRun esp = RunTable("--generator esp32 --rates 115555 --detail 8");
+  EXPECT_EQ(esp.exit_code, 0);
+  // clang-format off
+  EXPECT_EQ(esp.out,
+            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%\n"
+            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06\n");
+  // clang-format on
+}
+
+// The generator's own view has its modes as columns; the crystal view and CSV
+// are the prescaler views' own.
+TEST(CliGeneratorTest, GeneratorTableAndCrystals) {
+  const TRun table = RunTable("--generator stm32 --rates 9600,115200 8");
+  EXPECT_EQ(table.exit_code, 0);
+  // RM0367: 8 MHz 9600 -> 0x341, with OVER8 0x681; RM0090: 8 MHz 115200 -> 0x45
+  EXPECT_EQ(table.out,
+            "        OVER8=0                     OVER8=1\n"
+            "  baud  BRR           rate  error%  BRR           rate  error%\n"
+            "  9600  0x341      9603.84  0.04    0x681      9603.84  0.04\n"
+            "115200  0x45     115942.03  0.64    0x85     115942.03  0.64\n");
+  const TRun marked = RunTable("--generator 8051 --rates 19200 --tolerance 0.5 --csv 11.0592");
+  EXPECT_EQ(marked.out,
+            "baud,SMOD=0_TH1,SMOD=0_rate,SMOD=0_error%,SMOD=1_TH1,SMOD=1_rate,SMOD=1_error%\r\n"
+            "19200,0xFE,14400.00,*-25.00*,0xFD,19200.00,0.00\r\n");
+  const TRun json = RunTable("--generator pl011 --rates 115200 --json 4");
+  EXPECT_EQ(json.out,
+            R"({"generator": "pl011", "fosc": 4000000, "columns": ["baud", "16x_IBRD/FBRD", )"
+            R"("16x_rate", "16x_error%"], "rows": [["115200", "2/11", "115107.91", "-0.08"]]})"
+            "\n");
+
+  const TRun crystals = RunTable("--generator avr-dx --crystals 1,1.8432,20 --rates 9600,115200");
+  EXPECT_EQ(crystals.exit_code, 0);
+  EXPECT_EQ(crystals.out,
+            "MHz     9600                115200              within\n"
+            "1       CLK2X=1:833 0.04    CLK2X=1:69 0.64          2\n"
+            "1.8432  CLK2X=0:768 0.00    CLK2X=0:64 0.00          2\n"
+            "20      CLK2X=1:16667 0.00  CLK2X=1:1389 -0.01       2\n");
+  const TRun crystals_json = RunTable("--generator 8051 --crystals 11.0592 --rates 19200 --json");
+  EXPECT_EQ(crystals_json.out,
+            R"({"generator": "8051", "rates": [19200], "crystals": [{"mhz": "11.0592", "fosc": 11059200, )"
+            R"("settings": [{"baud": 19200, "mode": "SMOD=1", "register": "0xFD", "rate": 19200.00, )"
+            R"("error": 0.00, "within": true}], "within": 1}]})"
+            "\n");
+}
+
+// --generator custom: the one formula with the user's parameters.
+TEST(CliGeneratorTest, CustomGenerator) {
+  const struct {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      // STM32F1 at 72 MHz as a custom generator: USARTDIV 39 + 1/16
+      {"--generator custom --fraction-bits 4 --range 1..4095 --rates 115200 --detail 72",
+       "115200  custom  39+1/16       115200.00         0.00  yes     4500000.00"},
+      // ESP32-S3: a pre-divider; 40 MHz / 115200 = 347.22, nearest 347+4/16
+      {"--generator custom --pre-divider 2 --oversampling 1 --fraction-bits 4 --range 1..4095 "
+       "--rates=115200 --detail 80",
+       "115200  custom  347+4/16      115190.78        -0.01  yes     40000000.00"},
+      // an 8051 6-clock core: S = 192 at SMOD=0; at the range's top, far off
+      {"--generator custom --oversampling 192 --range 1..256 --rates 300 --detail 11.0592",
+       " 300  custom  192              300.00         0.00  yes     57600.00"},
+      {"--generator custom --range 1..10 --rates 300 --detail 16",
+       " 300  custom  10            100000.00     33233.33  no      1000000.00"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunTable(c.args);
+    EXPECT_EQ(run.exit_code, 0) << c.args << "\n" << run.err;
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 2u) << run.out;
+    EXPECT_EQ(lines[1], c.line) << c.args;
+  }
+}
+
+TEST(CliGeneratorTest, BadGeneratorOptionsExitWith2) {
+  const struct {
+    const char* args;
+    const char* first_line;
+  } cases[] = {
+      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'avr8'"},
+      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'AVR'"},
+      {"--generator stm32 --pre 16 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
+      {"--bits 8 --generator pic 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
+      {"--generator stm32 --oversampling 8 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},
+      {"--range 1..2 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},
+      {"--generator custom --fraction-bits 7 8", "--fraction-bits takes a whole number from 0 to 6, not '7'"},
+      {"--generator custom --oversampling 0 8", "--oversampling takes a whole number from 1 to 65535, not '0'"},
+      {"--generator custom --pre-divider 65536 8", "--pre-divider takes a whole number from 1 to 65535, not '65536'"},
+      {"--generator custom --range 2..1 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '2..1'"},
+      {"--generator custom --range 0..9 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '0..9'"},
+      {"--generator custom --range 5 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '5'"},
+  };
+  for (const auto& c : cases) {
+    const TRun run = RunTable(c.args);
+    EXPECT_EQ(run.exit_code, 2) << c.args;
+    EXPECT_EQ(run.out, "") << c.args;
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("veltrano-table: ") + c.first_line);
+  }
+  // Beyond what the exact arithmetic covers: the reason is the calculation's.
+  for (const char* args : {"--generator custom --oversampling 65535 --pre-divider 3 8",
+                           "--generator custom --fraction-bits 6 --range 1..2000000 8"}) {
+    const TRun run = RunTable(args);
+    EXPECT_EQ(run.exit_code, 2) << args;
+    EXPECT_EQ(run.err.rfind("veltrano-table: --generator custom: ", 0), 0u) << run.err;
+  }
+}
+
 }  // namespace
