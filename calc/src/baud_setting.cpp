@@ -20,7 +20,8 @@
 // TDecimal fit 64 bits: the rate is |N| * 100 / D <= 2^44, the error
 // |N - b * D| * 10^4 / (b * D) <= (2^37 + b * D) * 10^4 / (b * D) < 2^51.
 // A tolerance num / den is any pair of 64-bit numbers; it is compared with
-// the error by LessFraction, which forms no product at all.
+// the error |N - b * D| * 100 / (b * D) (a numerator below 2^120) by
+// LessFraction, which forms no product at all.
 
 namespace veltrano {
 namespace {
