@@ -68,11 +68,6 @@ void SettingMembers(TJsonObject& object, const TSetting& setting) {
   object.Bool("within", setting.within);
 }
 
-// The rate of a mode's smallest setting, the highest it reaches.
-TDecimal MaxRate(const TGeneratorMode& mode, int32_t fosc) {
-  return SettingAt(mode, fosc, 1, mode.min_units, {}).rate;
-}
-
 void AppendJsonTexts(std::string& out, const std::vector<std::string>& texts) {
   out += '[';
   for (size_t i = 0; i < texts.size(); ++i) {
@@ -133,7 +128,8 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
     {
       TJsonObject max_rate(top.Key("max_rate"));
       for (size_t m = 0; m < generator.modes.size(); ++m) {
-        max_rate.Number(generator.mode_names[m], MaxRate(generator.modes[m], fosc));
+        max_rate.Number(generator.mode_names[m],
+                        RateOf(generator.modes[m], fosc, generator.modes[m].min_units));
       }
     }
     std::string& records = top.Key("records");
@@ -179,7 +175,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
         }
         row.insert(row.end(),
                    {generator.register_text(m, best.units), number(best.rate), number(best.error),
-                    best.within ? "yes" : "no", number(MaxRate(mode, fosc))});
+                    best.within ? "yes" : "no", number(RateOf(mode, fosc, mode.min_units))});
         if (with_driver) {
           const std::optional<uint64_t> units =
               fosc >= 1 ? generator.driver_units(m, fosc, baud) : std::nullopt;

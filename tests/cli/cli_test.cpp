@@ -464,6 +464,9 @@ TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
       {{"--json", "--csv", "8"}, "--json and --csv exclude each other"},
       {{"--detail", "--crystals"}, "--detail and --crystals are two views; choose one"},
       {{"--detail"}, "no frequency given"},
+      // The values are echoed with their control bytes escaped.
+      {{"--rates", "9600,\x1b[2J", "8"}, R"(--rates takes whole rates from 1 to 33554431 separated by commas, not '\x1B[2J')"},
+      {{"--crystals=8,\r1"}, R"(--crystals takes frequencies in MHz, not '\x0D1': '\x0D1' is not a valid floating point value.)"},
   };
   for (const auto& c : cases) {
     const TRun run = RunTableArgs(c.args);
