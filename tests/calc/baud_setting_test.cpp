@@ -3,6 +3,7 @@
 // and tolerances, and the direct search against trying every setting.
 #include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -13,6 +14,7 @@
 
 #include "../../fuzz/exact_reference.hpp"
 #include "veltrano/baud_setting.hpp"
+#include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 
 namespace veltrano {
@@ -385,6 +387,43 @@ TEST(BestSettingProperty, NeverWorseThanAnyOtherSettingAndFiguresExact) {
     ASSERT_EQ(best.error, figures.error);
     ASSERT_EQ(best.within, figures.within);
   }
+}
+
+// The divisor table's own divisor, (fosc div (pre * baud)) - 1, wherever the
+// register holds it, is never nearer than the best setting of the same
+// register; on the preset crystals and on random clocks, for every width.
+TEST(BestSettingProperty, NeverWorseThanTheTablesDivisor) {
+  const int32_t crystals[] = {1000000, 1843200,  2000000,  3686400,  4000000,  6000000,  7372800,
+                              8000000, 10000000, 11059200, 14745600, 16000000, 18432000, 20000000};
+  const int32_t rates[] = {300,   600,   1200,   2400,   4800,   9600,   19200,
+                           38400, 57600, 115200, 250000, 500000, 1000000};
+  std::mt19937_64 random(17);
+  std::vector<int32_t> clocks(std::begin(crystals), std::end(crystals));
+  for (int i = 0; i < 200; ++i) {
+    clocks.push_back(std::uniform_int_distribution<int32_t>(1, INT32_MAX)(random) >> (i % 16));
+  }
+  int differ = 0;
+  for (const int32_t fosc : clocks) {
+    for (const int32_t baud : rates) {
+      for (const int32_t pre : {64, 16, 8, 4}) {
+        for (int32_t bits = 8; bits <= 16; ++bits) {
+          const int32_t mask = (1 << bits) - 1;
+          const TGeneratorMode mode = PrescalerMode(pre, mask);
+          const TSetting best = BestSetting(mode, fosc, baud, kTwoPercent);
+          ASSERT_GE(best.units, 1u);
+          ASSERT_LE(best.units, static_cast<uint64_t>(mask) + 1);
+          const int32_t bdiv = CalcDivisor(fosc, pre, baud);
+          if (bdiv < 0 || bdiv > mask) continue;
+          const auto table = static_cast<uint64_t>(bdiv) + 1;
+          ASSERT_LE(reference::CompareDistance(mode, best.units, mode, table, fosc, baud), 0)
+              << "fosc " << fosc << " pre " << pre << " baud " << baud << " bits " << bits;
+          if (best.units != table) ++differ;
+        }
+      }
+    }
+  }
+  // Rounding finds other divisors than truncation in many cells.
+  EXPECT_GT(differ, 0);
 }
 
 }  // namespace
