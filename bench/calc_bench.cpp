@@ -1,10 +1,59 @@
-// Speed of the calculation: a whole "Go" and one frequency text.
+// Speed of the calculation: a whole "Go", one frequency text, and the exact
+// best settings of a crystal view (14 crystals x 13 rates) for the divisor
+// table's four prescalers and for each generator family.
 #include <benchmark/benchmark.h>
 
+#include <array>
+#include <string>
+
+#include "veltrano/baud_generators.hpp"
+#include "veltrano/baud_setting.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/numtext.hpp"
 
 namespace {
+
+// The window's preset crystals and the table's thirteen rates.
+constexpr std::array<int32_t, 14> kCrystals{1000000,  1843200,  2000000,  3686400,  4000000,
+                                            6000000,  7372800,  8000000,  10000000, 11059200,
+                                            14745600, 16000000, 18432000, 20000000};
+constexpr std::array<int32_t, 13> kRates{300,   600,   1200,   2400,   4800,   9600,   19200,
+                                         38400, 57600, 115200, 250000, 500000, 1000000};
+constexpr veltrano::TPercent kTwoPercent{2, 1};
+
+// Every cell of the view: the best setting over the modes, with the register
+// text of the winner.
+void CrystalView(benchmark::State& state, std::span<const veltrano::TGeneratorMode> modes,
+                 std::string (*register_text)(size_t, uint64_t)) {
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const int32_t fclk : kCrystals) {
+      for (const int32_t baud : kRates) {
+        const veltrano::TModeSetting best = veltrano::BestOverModes(modes, fclk, baud, kTwoPercent);
+        sum += best.setting.error.scaled;
+        if (register_text != nullptr) {
+          benchmark::DoNotOptimize(register_text(best.mode, best.setting.units).size());
+        }
+      }
+    }
+    benchmark::DoNotOptimize(sum);
+  }
+}
+
+void BM_CrystalViewFourPrescalers(benchmark::State& state) {
+  const std::array modes{veltrano::PrescalerMode(64, 4095), veltrano::PrescalerMode(16, 4095),
+                         veltrano::PrescalerMode(8, 4095), veltrano::PrescalerMode(4, 4095)};
+  CrystalView(state, modes, nullptr);
+}
+BENCHMARK(BM_CrystalViewFourPrescalers);
+
+void BM_CrystalViewFamily(benchmark::State& state) {
+  const veltrano::TGeneratorFamily& family =
+      veltrano::GeneratorFamilies()[static_cast<size_t>(state.range(0))];
+  state.SetLabel(std::string(family.name));
+  CrystalView(state, family.modes, family.register_text);
+}
+BENCHMARK(BM_CrystalViewFamily)->DenseRange(0, 7);
 
 void BM_GoAllFourPrescalers(benchmark::State& state) {
   const auto all = veltrano::TPrescalerSet::Of({64, 16, 8, 4});

@@ -22,7 +22,6 @@
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/number_format.hpp"
-#include "veltrano/numtext.hpp"
 #include "veltrano/version.hpp"
 
 namespace {
@@ -52,7 +51,7 @@ bool ParsePrescalers(std::string_view list, veltrano::TPrescalerSet& prescalers)
     const std::string_view item = list.substr(0, comma);
     std::optional<size_t> index;
     for (size_t i = 0; i < veltrano::kPrescalers.size(); ++i) {
-      if (item == veltrano::IntText(veltrano::kPrescalers[i].value)) index = i;
+      if (item == veltrano::kPrescalers[i].name) index = i;
     }
     if (!index) return false;
     prescalers.Set(*index, true);
@@ -66,7 +65,7 @@ std::string PrescalerList() {
   std::string list;
   for (const veltrano::TPrescaler& p : veltrano::kPrescalers) {
     if (!list.empty()) list += ',';
-    list += veltrano::IntText(p.value);
+    list += p.name;
   }
   return list;
 }

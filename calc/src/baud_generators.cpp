@@ -1,0 +1,254 @@
+#include "veltrano/baud_generators.hpp"
+
+#include <array>
+#include <cstdio>
+
+namespace veltrano {
+namespace {
+
+std::string Decimal(uint64_t value) {
+  return std::to_string(value);
+}
+
+std::string Hex(uint64_t value, int digits) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%0*llX", digits, static_cast<unsigned long long>(value));
+  return text;
+}
+
+// AVR USART: baud = fosc / (S * (UBRR + 1)), UBRR 12 bits; the divisor
+// table's integer generator with prescalers 16 and 8.
+constexpr std::array kAvrModes{
+    TGeneratorMode{.label = "U2X=0", .oversampling = 16, .min_units = 1, .max_units = 4096},
+    TGeneratorMode{.label = "U2X=1", .oversampling = 8, .min_units = 1, .max_units = 4096},
+};
+// UBRR and SPBRGH:SPBRG hold u - 1.
+std::string ValueMinusOneText(size_t, uint64_t u) {
+  return Decimal(u - 1);
+}
+
+// megaAVR 0-series, tinyAVR 0/1/2, AVR-Dx USART in asynchronous mode:
+// baud = 64 * fclk / (S * BAUD), so BAUD = u with k = 6; BAUD 64 to 65535
+// (the whole part at least 1).
+constexpr std::array kAvrDxModes{
+    TGeneratorMode{.label = "CLK2X=0",
+                   .oversampling = 16,
+                   .fraction_bits = 6,
+                   .min_units = 64,
+                   .max_units = 65535},
+    TGeneratorMode{.label = "CLK2X=1",
+                   .oversampling = 8,
+                   .fraction_bits = 6,
+                   .min_units = 64,
+                   .max_units = 65535},
+};
+std::string AvrDxText(size_t, uint64_t u) {
+  return Decimal(u);
+}
+
+// megaTinyCore's HardwareSerial::begin: CLK2X only where the rate is above
+// fclk / 16 (then with half the rate, cut to whole baud), BAUD = 4 * fclk /
+// rate cut to a whole number, raised to 64 where it is below. Its arithmetic
+// is 32-bit on the part; the clocks these parts run at keep it exact.
+std::optional<uint64_t> MegaTinyCoreUnits(size_t mode, int32_t fclk, int32_t baud) {
+  const auto f = static_cast<uint64_t>(fclk);
+  auto b = static_cast<uint64_t>(baud);
+  const bool clk2x = b > f / 16;
+  if (clk2x != (mode == 1)) return std::nullopt;
+  if (clk2x) b >>= 1;
+  if (b == 0) return std::nullopt;
+  uint64_t u = 4 * f / b;
+  if (u < 64) u = 64;
+  if (u > kAvrDxModes[mode].max_units) return std::nullopt;
+  return u;
+}
+
+// PIC EUSART: baud = fosc / (S * (SPBRGH:SPBRG + 1)); the 8-bit modes use
+// SPBRG alone. Two distinct modes divide by 16.
+constexpr std::array kPicModes{
+    TGeneratorMode{.label = "BRG16=0 BRGH=0", .oversampling = 64, .min_units = 1, .max_units = 256},
+    TGeneratorMode{.label = "BRG16=0 BRGH=1", .oversampling = 16, .min_units = 1, .max_units = 256},
+    TGeneratorMode{
+        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65536},
+    TGeneratorMode{
+        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65536},
+};
+
+// STM32 USART: baud = fck / (S * USARTDIV) with USARTDIV = I + F / 2^k, the
+// whole part 12 bits and at least 1. OVER8=0: BRR = 16 * I + F = u.
+// OVER8=1: three fraction bits, BRR = 16 * I + F with BRR[3] = 0, so u = 8 * I
+// + F runs from 8 to 32767 without a gap while BRR skips every second eight.
+// (The newer manuals count USARTDIV in 1/16 for both and ask USARTDIV >= 16:
+// the same settings.)
+constexpr std::array kStm32Modes{
+    TGeneratorMode{.label = "OVER8=0",
+                   .oversampling = 16,
+                   .fraction_bits = 4,
+                   .min_units = 16,
+                   .max_units = 65535},
+    TGeneratorMode{.label = "OVER8=1",
+                   .oversampling = 8,
+                   .fraction_bits = 3,
+                   .min_units = 8,
+                   .max_units = 32767},
+};
+std::string Stm32Text(size_t mode, uint64_t u) {
+  const uint64_t brr = mode == 0 ? u : ((u >> 3) << 4) | (u & 7);
+  return Hex(brr, 1);
+}
+
+// ARM PL011: baud = UARTCLK / (16 * (IBRD + FBRD / 64)), IBRD 1 to 65535,
+// FBRD 6 bits and 0 when IBRD is 65535: u = 64 * IBRD + FBRD from 64 to
+// 65535 * 64, every value between a setting.
+constexpr std::array kPl011Modes{
+    TGeneratorMode{.label = "16x",
+                   .oversampling = 16,
+                   .fraction_bits = 6,
+                   .min_units = 64,
+                   .max_units = 65535 * 64},
+};
+std::string Pl011Text(size_t, uint64_t u) {
+  return Decimal(u >> 6) + "/" + Decimal(u & 63);
+}
+
+// ESP32 UART: baud = sclk / (CLKDIV + FRAG / 16), CLKDIV 20 bits, FRAG 4
+// bits, sclk the APB clock (80 MHz) or REF_TICK. The whole part is kept at 1
+// or more: below it the rate would exceed the clock. The S3/C3 parts have a
+// 12-bit whole part and a pre-divider sclk_div_num + 1: a custom generator.
+constexpr std::array kEsp32Modes{
+    TGeneratorMode{.label = "CLKDIV",
+                   .oversampling = 1,
+                   .fraction_bits = 4,
+                   .min_units = 16,
+                   .max_units = (uint64_t{1} << 24) - 1},
+};
+std::string Esp32Text(size_t mode, uint64_t u) {
+  return CustomRegisterText(kEsp32Modes[mode], u);
+}
+
+// ESP-IDF's uart_ll_set_baudrate: (sclk << 4) / baud, cut to a whole number,
+// split into div_int and div_frag.
+std::optional<uint64_t> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud) {
+  const uint64_t u = (static_cast<uint64_t>(fclk) << 4) / static_cast<uint64_t>(baud);
+  if (u < kEsp32Modes[mode].min_units || u > kEsp32Modes[mode].max_units) return std::nullopt;
+  return u;
+}
+
+// 16550 and compatibles: baud = XIN / (16 * divisor), DLM:DLL 1 to 65535.
+constexpr std::array k16550Modes{
+    TGeneratorMode{.label = "16x", .oversampling = 16, .min_units = 1, .max_units = 65535},
+};
+std::string DivisorText(size_t, uint64_t u) {
+  return Decimal(u);
+}
+
+// 8051 timer 1 in mode 2 (8-bit auto-reload) on a 12-clock core:
+// baud = 2^SMOD / 32 * fosc / (12 * (256 - TH1)), so S = 384 or 192 and
+// u = 256 - TH1 from 1 to 256. Cores of 6 or 4 clocks per cycle divide by
+// less: a custom generator.
+constexpr std::array k8051Modes{
+    TGeneratorMode{.label = "SMOD=0", .oversampling = 384, .min_units = 1, .max_units = 256},
+    TGeneratorMode{.label = "SMOD=1", .oversampling = 192, .min_units = 1, .max_units = 256},
+};
+std::string Th1Text(size_t, uint64_t u) {
+  return Hex(256 - u, 2);
+}
+
+constexpr std::array kFamilies{
+    TGeneratorFamily{
+        .name = "avr",
+        .title = "AVR USART (ATmega, classic): UBRR, 12 bits",
+        .manual = "ATmega48/88/168 and ATmega640/1280/2560 datasheets, USART: "
+                  "Examples of UBRRn Settings for Commonly Used Oscillator Frequencies",
+        .register_name = "UBRR",
+        .modes = kAvrModes,
+        .register_text = ValueMinusOneText,
+    },
+    TGeneratorFamily{
+        .name = "avr-dx",
+        .title = "megaAVR 0-series, tinyAVR 0/1/2, AVR-Dx USART: fractional BAUD, 16 bits",
+        .manual = "megaAVR 0-series and AVR-Dx datasheets, USART: "
+                  "The Fractional Baud Rate Generator (BAUD 64 to 65535)",
+        .register_name = "BAUD",
+        .modes = kAvrDxModes,
+        .register_text = AvrDxText,
+        .driver = {.name = "megaTinyCore", .units = MegaTinyCoreUnits},
+    },
+    TGeneratorFamily{
+        .name = "pic",
+        .title = "PIC16/PIC18 EUSART: SPBRGH:SPBRG, 8 or 16 bits",
+        .manual = "PIC18F2420/4520, PIC18F46J11, PIC16F1938 and PIC16LF1904 datasheets, EUSART: "
+                  "Baud Rate Generator, Baud Rates for Asynchronous Modes",
+        .register_name = "SPBRGH:SPBRG",
+        .modes = kPicModes,
+        .register_text = ValueMinusOneText,
+    },
+    TGeneratorFamily{
+        .name = "stm32",
+        .title = "STM32 USART: BRR, 12-bit mantissa and 4- or 3-bit fraction",
+        .manual = "RM0008 (STM32F1), RM0090 (STM32F4), RM0351 (STM32L4), RM0367 (STM32L0): "
+                  "USART baud rate generation",
+        .register_name = "BRR",
+        .modes = kStm32Modes,
+        .register_text = Stm32Text,
+    },
+    TGeneratorFamily{
+        .name = "pl011",
+        .title = "ARM PrimeCell UART PL011 (RP2040 and others): IBRD/FBRD",
+        .manual = "ARM PrimeCell UART (PL011) Technical Reference Manual, fractional baud rate "
+                  "divider; RP2040 datasheet, UART",
+        .register_name = "IBRD/FBRD",
+        .modes = kPl011Modes,
+        .register_text = Pl011Text,
+    },
+    TGeneratorFamily{
+        .name = "esp32",
+        .title = "ESP32 UART: CLKDIV, 20-bit whole part and 4-bit fraction",
+        .manual = "ESP32 Technical Reference Manual, UART: UART_CLKDIV_REG (UART_CLKDIV, "
+                  "UART_CLKDIV_FRAG)",
+        .register_name = "CLKDIV",
+        .modes = kEsp32Modes,
+        .register_text = Esp32Text,
+        .driver = {.name = "ESP-IDF", .units = EspIdfUnits},
+    },
+    TGeneratorFamily{
+        .name = "16550",
+        .title = "16550 and compatibles: DLM:DLL divisor latch, 16 bits",
+        .manual = "TI TL16C550C datasheet, programmable baud generator: "
+                  "Baud Rates Using a 1.8432-MHz Crystal",
+        .register_name = "DLM:DLL",
+        .modes = k16550Modes,
+        .register_text = DivisorText,
+    },
+    TGeneratorFamily{
+        .name = "8051",
+        .title = "8051 serial port with timer 1 in mode 2 (12-clock cores): TH1",
+        .manual = "Siemens/Infineon C501 and C513 user's manuals, serial interface: "
+                  "Timer 1 Generated Commonly Used Baud Rates",
+        .register_name = "TH1",
+        .modes = k8051Modes,
+        .register_text = Th1Text,
+    },
+};
+
+}  // namespace
+
+std::span<const TGeneratorFamily> GeneratorFamilies() {
+  return kFamilies;
+}
+
+const TGeneratorFamily* FindGeneratorFamily(std::string_view name) {
+  for (const TGeneratorFamily& family : kFamilies) {
+    if (family.name == name) return &family;
+  }
+  return nullptr;
+}
+
+std::string CustomRegisterText(const TGeneratorMode& mode, uint64_t units) {
+  const uint32_t k = mode.fraction_bits;
+  if (k == 0) return Decimal(units);
+  const uint64_t one = uint64_t{1} << k;
+  return Decimal(units >> k) + "+" + Decimal(units & (one - 1)) + "/" + Decimal(one);
+}
+
+}  // namespace veltrano

@@ -1,0 +1,362 @@
+// The generator families: each manual's worked examples and tables, the
+// settings that manuals print where they are not the nearest (the misprints
+// named beside them), register texts at the ends of the ranges, the drivers
+// that round otherwise, and the search against every register value.
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include <gtest/gtest.h>
+
+#include "../../fuzz/exact_reference.hpp"
+#include "veltrano/baud_generators.hpp"
+
+namespace veltrano {
+namespace {
+
+constexpr TPercent kTwoPercent{2, 1};
+
+const TGeneratorFamily& Family(std::string_view name) {
+  const TGeneratorFamily* family = FindGeneratorFamily(name);
+  if (family == nullptr) throw std::runtime_error("no family " + std::string(name));
+  return *family;
+}
+
+TEST(GeneratorFamilies, NamesOrderAndLookup) {
+  std::vector<std::string_view> names;
+  for (const TGeneratorFamily& family : GeneratorFamilies()) {
+    names.push_back(family.name);
+    EXPECT_EQ(FindGeneratorFamily(family.name), &family);
+    EXPECT_FALSE(family.title.empty()) << family.name;
+    EXPECT_FALSE(family.manual.empty()) << family.name;
+    EXPECT_FALSE(family.register_name.empty()) << family.name;
+    ASSERT_FALSE(family.modes.empty()) << family.name;
+    ASSERT_NE(family.register_text, nullptr) << family.name;
+    EXPECT_EQ(family.driver.name.empty(), family.driver.units == nullptr) << family.name;
+    for (const TGeneratorMode& mode : family.modes) {
+      EXPECT_EQ(ModeProblem(mode), std::nullopt) << family.name << " " << mode.label;
+      EXPECT_FALSE(mode.label.empty()) << family.name;
+    }
+  }
+  EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011", "esp32",
+                                                  "16550", "8051"}));
+  EXPECT_EQ(FindGeneratorFamily("AVR"), nullptr);
+  EXPECT_EQ(FindGeneratorFamily("custom"), nullptr);
+  EXPECT_EQ(FindGeneratorFamily(""), nullptr);
+}
+
+TEST(GeneratorFamilies, ClassicAvrIsTheDivisorTablesGenerator) {
+  const TGeneratorFamily& avr = Family("avr");
+  ASSERT_EQ(avr.modes.size(), 2u);
+  const TGeneratorMode table[] = {PrescalerMode(16, 4095), PrescalerMode(8, 4095)};
+  for (size_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(avr.modes[i].pre_divider, table[i].pre_divider);
+    EXPECT_EQ(avr.modes[i].oversampling, table[i].oversampling);
+    EXPECT_EQ(avr.modes[i].fraction_bits, table[i].fraction_bits);
+    EXPECT_EQ(avr.modes[i].min_units, table[i].min_units);
+    EXPECT_EQ(avr.modes[i].max_units, table[i].max_units);
+  }
+  EXPECT_EQ(avr.modes[0].label, "U2X=0");
+  EXPECT_EQ(avr.modes[1].label, "U2X=1");
+}
+
+struct TManualExample {
+  const char* source;
+  const char* family;
+  size_t mode;
+  int32_t fclk;
+  int32_t baud;
+  const char* register_text;
+  const char* rate;
+  const char* error;
+};
+
+void PrintTo(const TManualExample& e, std::ostream* os) {
+  *os << e.source;
+}
+
+class ManualExample : public ::testing::TestWithParam<TManualExample> {};
+
+// The nearest setting comes out as the manual gives it.
+TEST_P(ManualExample, NearestSettingAsTheManualWritesIt) {
+  const TManualExample& e = GetParam();
+  const TGeneratorFamily& family = Family(e.family);
+  ASSERT_LT(e.mode, family.modes.size());
+  const TSetting s = BestSetting(family.modes[e.mode], e.fclk, e.baud, kTwoPercent);
+  EXPECT_EQ(family.register_text(e.mode, s.units), e.register_text);
+  EXPECT_EQ(DecimalText(s.rate), e.rate);
+  EXPECT_EQ(DecimalText(s.error), e.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manuals, ManualExample,
+    ::testing::Values(
+        // RM0008: USARTDIV 39.0625; 2250 kBd at 36 MHz is USARTDIV 1.
+        TManualExample{"RM0008 72 MHz 115200", "stm32", 0, 72000000, 115200, "0x271", "115200.00",
+                       "0.00"},
+        TManualExample{"RM0008 36 MHz 2250 kBd", "stm32", 0, 36000000, 2250000, "0x10",
+                       "2250000.00", "0.00"},
+        // RM0008 36 MHz 115200 prints USARTDIV 19.5: see the misprints below.
+        TManualExample{"RM0008 36 MHz 115200, the nearer 19.5625", "stm32", 0, 36000000, 115200,
+                       "0x139", "115015.97", "-0.16"},
+        // RM0090's tables (8, 16 and 42 MHz; three decimals of kBps printed).
+        TManualExample{"RM0090 8 MHz OVER8=0 115200: 4.3125", "stm32", 0, 8000000, 115200, "0x45",
+                       "115942.03", "0.64"},
+        TManualExample{"RM0090 8 MHz OVER8=1 115200: 8.625", "stm32", 1, 8000000, 115200, "0x85",
+                       "115942.03", "0.64"},
+        TManualExample{"RM0090 8 MHz OVER8=1 921600: 1.125", "stm32", 1, 8000000, 921600, "0x11",
+                       "888888.89", "-3.55"},
+        TManualExample{"RM0090 16 MHz OVER8=1 115200: 17.375", "stm32", 1, 16000000, 115200,
+                       "0x113", "115107.91", "-0.08"},
+        TManualExample{"RM0090 42 MHz OVER8=0 115200: 22.8125", "stm32", 0, 42000000, 115200,
+                       "0x16D", "115068.49", "-0.11"},
+        // RM0367 / RM0351 / RM0440 worked examples and table.
+        TManualExample{"RM0367 8 MHz 9600 OVER8=0", "stm32", 0, 8000000, 9600, "0x341", "9603.84",
+                       "0.04"},
+        TManualExample{"RM0367 8 MHz 9600 OVER8=1", "stm32", 1, 8000000, 9600, "0x681", "9603.84",
+                       "0.04"},
+        TManualExample{"RM0367 32 MHz 921600 OVER8=0", "stm32", 0, 32000000, 921600, "0x23",
+                       "914285.71", "-0.79"},
+        TManualExample{"RM0367 32 MHz 921600 OVER8=1", "stm32", 1, 32000000, 921600, "0x43",
+                       "914285.71", "-0.79"},
+        TManualExample{"RM0351 48 MHz 921600 OVER8=1", "stm32", 1, 48000000, 921600, "0x64",
+                       "923076.92", "0.16"},
+        TManualExample{"RM0351 72 MHz 115200 OVER8=0", "stm32", 0, 72000000, 115200, "0x271",
+                       "115200.00", "0.00"},
+        TManualExample{"RM0351 72 MHz 115200 OVER8=1", "stm32", 1, 72000000, 115200, "0x4E1",
+                       "115200.00", "0.00"},
+        TManualExample{"RM0351 72 MHz 230400 OVER8=0, printed 230.03 kBps", "stm32", 0, 72000000,
+                       230400, "0x139", "230031.95", "-0.16"},
+        TManualExample{"RM0351 72 MHz 9 MBd OVER8=1", "stm32", 1, 72000000, 9000000, "0x10",
+                       "9000000.00", "0.00"},
+        // PL011 TRM example (230400 at 4 MHz), the 115200 case, RP2040.
+        TManualExample{"PL011 TRM 4 MHz 230400", "pl011", 0, 4000000, 230400, "1/5", "231884.06",
+                       "0.64"},
+        TManualExample{"PL011 4 MHz 115200", "pl011", 0, 4000000, 115200, "2/11", "115107.91",
+                       "-0.08"},
+        TManualExample{"RP2040 125 MHz 115200", "pl011", 0, 125000000, 115200, "67/52", "115207.37",
+                       "0.01"},
+        TManualExample{"LH79524 guide 11.2896 MHz 460800", "pl011", 0, 11289600, 460800, "1/34",
+                       "460800.00", "0.00"},
+        // TL16C550C, 1.8432 MHz (errors printed without sign).
+        TManualExample{"TL16C550C 1.8432 MHz 2000", "16550", 0, 1843200, 2000, "58", "1986.21",
+                       "-0.69"},
+        TManualExample{"TL16C550C 1.8432 MHz 110, printed 0.026", "16550", 0, 1843200, 110, "1047",
+                       "110.03", "0.03"},
+        TManualExample{"TL16C550C 1.8432 MHz 56000", "16550", 0, 1843200, 56000, "2", "57600.00",
+                       "2.86"},
+        TManualExample{"TL16C550C 1.8432 MHz 50", "16550", 0, 1843200, 50, "2304", "50.00", "0.00"},
+        TManualExample{"TL16C554A 16 MHz 128000", "16550", 0, 16000000, 128000, "8", "125000.00",
+                       "-2.34"},
+        // PIC18 Example 18-1 / PIC18F46J11 Example 20-1.
+        TManualExample{"PIC18 16 MHz 9600 BRG16=0 BRGH=0", "pic", 0, 16000000, 9600, "25",
+                       "9615.38", "0.16"},
+        TManualExample{"PIC16F1938 32 MHz 115.2k BRG16=1 BRGH=1", "pic", 3, 32000000, 115200, "68",
+                       "115942.03", "0.64"},
+        // C501 table: timer 1 reload values (11.059 MHz printed for 11.0592).
+        TManualExample{"8051 11.0592 MHz 9600", "8051", 0, 11059200, 9600, "0xFD", "9600.00",
+                       "0.00"},
+        TManualExample{"8051 11.0592 MHz 19200 SMOD", "8051", 1, 11059200, 19200, "0xFD",
+                       "19200.00", "0.00"},
+        TManualExample{"8051 11.0592 MHz 1200", "8051", 0, 11059200, 1200, "0xE8", "1200.00",
+                       "0.00"},
+        TManualExample{"8051 12 MHz 62.5k SMOD", "8051", 1, 12000000, 62500, "0xFF", "62500.00",
+                       "0.00"},
+        TManualExample{"8051 6 MHz 110", "8051", 0, 6000000, 110, "0x72", "110.04", "0.03"},
+        // megaAVR-0 / AVR-Dx: BAUD 64 is the top rate, fclk / S.
+        TManualExample{"AVR-Dx 16 MHz 1 MBd: BAUD 64", "avr-dx", 0, 16000000, 1000000, "64",
+                       "1000000.00", "0.00"},
+        TManualExample{"AVR-Dx 16 MHz 115200", "avr-dx", 0, 16000000, 115200, "556", "115107.91",
+                       "-0.08"},
+        // ESP32 forum example (8 MHz clock): divider 1107.698, nearer 1108.
+        TManualExample{"ESP32 8 MHz 115555", "esp32", 0, 8000000, 115555, "69+4/16", "115523.47",
+                       "-0.03"},
+        TManualExample{"AVR 16 MHz U2X=1 57600", "avr", 1, 16000000, 57600, "34", "57142.86",
+                       "-0.79"}));
+
+// Settings that manuals print, decoded: where a manual's figures differ from
+// the exact ones, or its setting is not the nearest, the comment names it.
+struct TPrintedSetting {
+  const char* source;
+  const char* family;
+  size_t mode;
+  int32_t fclk;
+  int32_t baud;
+  uint64_t units;
+  const char* register_text;
+  const char* rate;
+  const char* error;
+  bool nearest;
+};
+
+void PrintTo(const TPrintedSetting& p, std::ostream* os) {
+  *os << p.source;
+}
+
+class PrintedSetting : public ::testing::TestWithParam<TPrintedSetting> {};
+
+TEST_P(PrintedSetting, ExactFiguresOfTheManualsSetting) {
+  const TPrintedSetting& p = GetParam();
+  const TGeneratorFamily& family = Family(p.family);
+  const TGeneratorMode& mode = family.modes[p.mode];
+  EXPECT_EQ(family.register_text(p.mode, p.units), p.register_text);
+  const TSetting s = SettingAt(mode, p.fclk, p.baud, p.units, kTwoPercent);
+  EXPECT_EQ(DecimalText(s.rate), p.rate);
+  EXPECT_EQ(DecimalText(s.error), p.error);
+  EXPECT_EQ(BestSetting(mode, p.fclk, p.baud, kTwoPercent).units == p.units, p.nearest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Misprints, PrintedSetting,
+    ::testing::Values(
+        // RM0008 Table "Error calculation for programmed baud rates", 36 MHz,
+        // 115.2: USARTDIV 19.5, printed 115.384 and 0.15 %; it is +0.16 %, and
+        // the tie in 1/16 steps has the nearer rate at 19.5625.
+        TPrintedSetting{"RM0008 36 MHz 115200: 19.5", "stm32", 0, 36000000, 115200, 312, "0x138",
+                        "115384.62", "0.16", false},
+        // RM0351 Table 193, OVER8=1, 230.4 kBps: 0x270 printed as 230.4 kBps
+        // and 0 %; it is 230769 (+0.16 %) and 0x271 is nearer.
+        TPrintedSetting{"RM0351 72 MHz OVER8=1 230400: 0x270", "stm32", 1, 72000000, 230400, 312,
+                        "0x270", "230769.23", "0.16", false},
+        // The same table, OVER8=1: 0x134 printed as 460.06 kBps (it is
+        // 461.54), 0x16 as 4965.51 kBps and 0.69 % (5142.86, +2.86 %), 0x12 as
+        // 6857.14 kBps and 2 % (7200, +2.86 %): the printed rates need an odd
+        // USARTDIV, which BRR cannot hold with OVER8=1. The settings are the
+        // nearest.
+        TPrintedSetting{"RM0351 72 MHz OVER8=1 460800: 0x134", "stm32", 1, 72000000, 460800, 156,
+                        "0x134", "461538.46", "0.16", true},
+        TPrintedSetting{"RM0351 72 MHz OVER8=1 5 MBd: 0x16", "stm32", 1, 72000000, 5000000, 14,
+                        "0x16", "5142857.14", "2.86", true},
+        TPrintedSetting{"RM0351 72 MHz OVER8=1 7 MBd: 0x12", "stm32", 1, 72000000, 7000000, 10,
+                        "0x12", "7200000.00", "2.86", true},
+        // PL011 TRM Example: divider rounded to 1.078 before dividing, so
+        // 231911 and 0.656 % are printed; exact 231884.06, +0.64 %.
+        TPrintedSetting{"PL011 TRM 4 MHz 230400: 1/5", "pl011", 0, 4000000, 230400, 69, "1/5",
+                        "231884.06", "0.64", true},
+        // TL16C554A Table 12 (16 MHz): 1800 with divisor 554 (+0.28 %); 556
+        // gives -0.08 %. The same table's 75, 150, 300, 600 and 1200 rows are
+        // not the nearest divisor either.
+        TPrintedSetting{"TL16C554A 16 MHz 1800: 554", "16550", 0, 16000000, 1800, 554, "554",
+                        "1805.05", "0.28", false},
+        TPrintedSetting{"TL16C554A 16 MHz 1200: 834", "16550", 0, 16000000, 1200, 834, "834",
+                        "1199.04", "-0.08", false}));
+
+TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
+  struct TCase {
+    const char* family;
+    size_t mode;
+    uint64_t units;
+    const char* text;
+  };
+  const TCase cases[] = {
+      {"avr", 0, 1, "0"},
+      {"avr", 1, 4096, "4095"},
+      {"avr-dx", 0, 64, "64"},
+      {"avr-dx", 1, 65535, "65535"},
+      {"pic", 1, 256, "255"},
+      {"pic", 3, 65536, "65535"},
+      {"stm32", 0, 16, "0x10"},
+      {"stm32", 0, 65535, "0xFFFF"},
+      {"stm32", 1, 8, "0x10"},
+      {"stm32", 1, 32767, "0xFFF7"},
+      {"pl011", 0, 64, "1/0"},
+      {"pl011", 0, 65535 * 64, "65535/0"},
+      {"pl011", 0, 65534 * 64 + 63, "65534/63"},
+      {"esp32", 0, 16, "1+0/16"},
+      {"esp32", 0, (1u << 24) - 1, "1048575+15/16"},
+      {"16550", 0, 65535, "65535"},
+      {"8051", 0, 1, "0xFF"},
+      {"8051", 1, 256, "0x00"},
+  };
+  for (const TCase& c : cases) {
+    const TGeneratorFamily& family = Family(c.family);
+    EXPECT_EQ(family.register_text(c.mode, c.units), c.text) << c.family << " " << c.units;
+  }
+  // The ends themselves: one step beyond is outside each range.
+  EXPECT_EQ(Family("pl011").modes[0].max_units, 65535u * 64);
+  EXPECT_EQ(Family("stm32").modes[1].min_units, 8u);
+  EXPECT_EQ(Family("avr-dx").modes[0].min_units, 64u);
+}
+
+// With OVER8=1 BRR skips BRR[3]: every u of the range has its own BRR with
+// bit 3 clear, and BRR decodes back to u.
+TEST(GeneratorFamilies, Stm32Over8EncodingIsOneToOne) {
+  const TGeneratorFamily& stm32 = Family("stm32");
+  const TGeneratorMode& mode = stm32.modes[1];
+  std::set<uint64_t> seen;
+  for (uint64_t u = mode.min_units; u <= mode.max_units; ++u) {
+    const uint64_t brr = std::stoull(stm32.register_text(1, u), nullptr, 16);
+    ASSERT_EQ(brr & 8, 0u) << u;
+    ASSERT_EQ((brr >> 4) * 8 + (brr & 7), u);
+    ASSERT_TRUE(seen.insert(brr).second) << u;
+  }
+}
+
+TEST(GeneratorFamilies, DriversThatTruncate) {
+  const TGeneratorFamily& dx = Family("avr-dx");
+  EXPECT_EQ(dx.driver.name, "megaTinyCore");
+  // 16 MHz 115200: 4 * fclk / baud = 555.6, cut to 555 (+0.10 %); the
+  // nearest is 556 (-0.08 %). The driver keeps CLK2X off here.
+  EXPECT_EQ(dx.driver.units(0, 16000000, 115200), std::optional<uint64_t>(555));
+  EXPECT_EQ(dx.driver.units(1, 16000000, 115200), std::nullopt);
+  // Above fclk / 16 it sets CLK2X and halves the rate.
+  EXPECT_EQ(dx.driver.units(0, 16000000, 2000000), std::nullopt);
+  EXPECT_EQ(dx.driver.units(1, 16000000, 2000000), std::optional<uint64_t>(64));
+  EXPECT_EQ(dx.driver.units(1, 16000000, 1500001), std::optional<uint64_t>(85));
+  // Beyond the register: the driver's value cannot be held.
+  EXPECT_EQ(dx.driver.units(0, 20000000, 1), std::nullopt);
+
+  const TGeneratorFamily& esp32 = Family("esp32");
+  EXPECT_EQ(esp32.driver.name, "ESP-IDF");
+  // (sclk << 4) / baud = 1107.698 cut to 1107 (+0.06 %); nearest 1108.
+  EXPECT_EQ(esp32.driver.units(0, 8000000, 115555), std::optional<uint64_t>(1107));
+  EXPECT_EQ(BestSetting(esp32.modes[0], 8000000, 115555, kTwoPercent).units, 1108u);
+  EXPECT_EQ(esp32.driver.units(0, 80000000, 115200), std::optional<uint64_t>(11111));
+  EXPECT_EQ(esp32.driver.units(0, 80000000, 80000000), std::optional<uint64_t>(16));
+  EXPECT_EQ(esp32.driver.units(0, 80000000, 80000001), std::nullopt);
+
+  EXPECT_EQ(Family("stm32").driver.units, nullptr);
+}
+
+TEST(CustomRegisterText, WholePartAndFraction) {
+  EXPECT_EQ(CustomRegisterText({.oversampling = 16, .max_units = 100}, 26), "26");
+  EXPECT_EQ(CustomRegisterText({.oversampling = 16, .fraction_bits = 4, .max_units = 1000}, 625),
+            "39+1/16");
+  EXPECT_EQ(CustomRegisterText({.oversampling = 16, .fraction_bits = 4, .max_units = 1000}, 624),
+            "39+0/16");
+  EXPECT_EQ(CustomRegisterText({.oversampling = 16, .fraction_bits = 6, .max_units = 1000}, 139),
+            "2+11/64");
+  EXPECT_EQ(CustomRegisterText({.oversampling = 1, .fraction_bits = 1, .max_units = 1000}, 1),
+            "0+1/2");
+}
+
+// For every mode of every family: on random clocks and rates the search's
+// setting is as near as any register value of the whole range. The two wide
+// ranges (PL011, ESP32) take fewer rounds.
+TEST(GeneratorFamilies, NearestOverTheWholeRegisterRange) {
+  std::mt19937_64 random(18);
+  for (const TGeneratorFamily& family : GeneratorFamilies()) {
+    for (size_t m = 0; m < family.modes.size(); ++m) {
+      const TGeneratorMode& mode = family.modes[m];
+      const int rounds = mode.max_units - mode.min_units > 100000 ? 2 : 12;
+      for (int round = 0; round < rounds; ++round) {
+        const auto fclk = static_cast<int32_t>(
+            std::uniform_int_distribution<int64_t>(1, 2147483647)(random) >> (round % 12));
+        const auto baud = static_cast<int32_t>(
+            std::uniform_int_distribution<int32_t>(1, 33554431)(random) >> (round % 24));
+        const TSetting best = BestSetting(mode, fclk, baud, kTwoPercent);
+        const uint64_t trial =
+            reference::NearestByTrial(mode, fclk, baud, mode.min_units, mode.max_units);
+        ASSERT_EQ(best.units, trial)
+            << family.name << " " << mode.label << " fclk " << fclk << " baud " << baud;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace veltrano
