@@ -11,7 +11,6 @@ TViewGenerator PrescalerGenerator(const TPrescalerSet& prescalers, TDivisorMask 
   for (size_t i = 0; i < kPrescalers.size(); ++i) {
     if (!prescalers.Has(i)) continue;
     generator.modes.push_back(PrescalerMode(kPrescalers[i].value, divmask.Value()));
-    generator.mode_names.push_back(std::to_string(kPrescalers[i].value));
   }
   generator.register_text = [](size_t, uint64_t units) { return std::to_string(units - 1); };
   return generator;
@@ -34,7 +33,6 @@ TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& cu
   if (family == nullptr) {
     generator.register_name = "divisor";
     generator.modes.push_back(CustomMode(custom));
-    generator.mode_names.emplace_back("custom");
     generator.register_text = [mode = generator.modes[0]](size_t, uint64_t units) {
       return CustomRegisterText(mode, units);
     };
@@ -43,7 +41,6 @@ TViewGenerator NamedGenerator(std::string_view name, const TCustomParameters& cu
   generator.register_name = std::string(family->register_name);
   for (const TGeneratorMode& mode : family->modes) {
     generator.modes.push_back(mode);
-    generator.mode_names.emplace_back(mode.label);
   }
   generator.register_text = family->register_text;
   if (family->driver.units != nullptr) {

@@ -20,10 +20,9 @@ namespace veltrano::cli {
 struct TViewGenerator {
   // The --generator name; empty for the divisor table's prescalers.
   std::string name;
+  // Each mode's label names it in headings and records: the prescaler ("16"),
+  // the family's mode ("U2X=0") or "custom".
   std::vector<TGeneratorMode> modes;
-  // Each mode's name in headings and records: the prescaler ("16") or the
-  // mode's label ("U2X=0").
-  std::vector<std::string> mode_names;
   // The register's name in headings: "bdiv" for the divisor table, else as
   // the family's manual names it ("UBRR", "BRR", "IBRD/FBRD").
   std::string register_name;

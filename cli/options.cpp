@@ -43,7 +43,7 @@ bool ParsePrescalers(std::string_view list, TPrescalerSet& prescalers) {
   ForEachEntry(list, ',', [&](std::string_view item) {
     std::optional<size_t> index;
     for (size_t i = 0; i < kPrescalers.size(); ++i) {
-      if (item == IntText(kPrescalers[i].value)) index = i;
+      if (item == kPrescalers[i].name) index = i;
     }
     if (index) {
       prescalers.Set(*index, true);
@@ -59,7 +59,7 @@ std::string PrescalerList() {
   std::string list;
   for (const TPrescaler& p : kPrescalers) {
     if (!list.empty()) list += ',';
-    list += IntText(p.value);
+    list += p.name;
   }
   return list;
 }

@@ -49,7 +49,7 @@ void ModeMember(TJsonObject& object, const TViewGenerator& generator, size_t mod
   if (generator.prescalers) {
     object.Number("pre", int64_t{generator.modes[mode].oversampling});
   } else {
-    object.String("mode", generator.mode_names[mode]);
+    object.String("mode", generator.modes[mode].label);
   }
 }
 
@@ -128,7 +128,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
     {
       TJsonObject max_rate(top.Key("max_rate"));
       for (size_t m = 0; m < generator.modes.size(); ++m) {
-        max_rate.Number(generator.mode_names[m],
+        max_rate.Number(generator.modes[m].label,
                         RateOf(generator.modes[m], fosc, generator.modes[m].min_units));
       }
     }
@@ -140,7 +140,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
       for (size_t m = 0; m < generator.modes.size(); ++m) {
         const TGeneratorMode& mode = generator.modes[m];
         const TSetting best = BestSetting(mode, fosc, baud, tolerance);
-        std::vector<std::string> row = {std::to_string(baud), generator.mode_names[m]};
+        std::vector<std::string> row = {std::to_string(baud), std::string(mode.label)};
         Separate(records, index++);
         TJsonObject record(records);
         record.Number("baud", int64_t{baud});
@@ -237,7 +237,7 @@ TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> cry
       for (size_t r = 0; r < rates.size(); ++r) {
         const TModeSetting best = BestOverModes(generator.modes, crystal.fosc, rates[r], tolerance);
         within += best.setting.within ? 1 : 0;
-        row.push_back(Marked(generator.mode_names[best.mode] + ":" +
+        row.push_back(Marked(std::string(generator.modes[best.mode].label) + ":" +
                                  generator.register_text(best.mode, best.setting.units) + " " +
                                  DecimalText(best.setting.error, format),
                              best.setting.within));
@@ -265,7 +265,8 @@ TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<co
   std::vector<std::string> heading = {"baud"};
   view.text_heading = {{""}, {"baud"}};
   view.right_aligned.push_back(true);
-  for (const std::string& mode : generator.mode_names) {
+  for (const TGeneratorMode& generator_mode : generator.modes) {
+    const std::string mode(generator_mode.label);
     heading.insert(heading.end(),
                    {mode + "_" + generator.register_name, mode + "_rate", mode + "_error%"});
     view.text_heading[0].insert(view.text_heading[0].end(), {mode, "", ""});

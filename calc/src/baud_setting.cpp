@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 
 #if !defined(__SIZEOF_INT128__)
@@ -248,21 +249,8 @@ TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, 
 }
 
 TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask) {
-  const auto label = [pre]() -> std::string_view {
-    switch (pre) {
-      case 64:
-        return "64";
-      case 16:
-        return "16";
-      case 8:
-        return "8";
-      case 4:
-        return "4";
-      default:
-        return "";
-    }
-  };
-  return TGeneratorMode{.label = label(),
+  const std::optional<size_t> index = PrescalerIndex(pre);
+  return TGeneratorMode{.label = index ? kPrescalers[*index].name : std::string_view(),
                         .pre_divider = 1,
                         .oversampling = pre < 0 ? 0u : static_cast<uint32_t>(pre),
                         .fraction_bits = 0,

@@ -34,9 +34,11 @@ inline constexpr std::array<std::string_view, 14> kPresetFrequencies = {
     "1.0", "1.8432", "2.0",     "3.6864", "4.0",  "6.0",    "7.3728",
     "8.0", "10.0",   "11.0592", "14.7456", "16.0", "18.432", "20.0"};
 
-// A prescaler and the headings of the two columns it owns.
+// A prescaler: its value, the name a user gives it, and the headings of the
+// two columns it owns.
 struct TPrescaler {
   int32_t value;
+  std::string_view name;
   std::string_view bdiv_heading;
   std::string_view error_heading;
 };
@@ -44,10 +46,10 @@ struct TPrescaler {
 // follow it, whatever order they were chosen in.
 inline constexpr int32_t kPrescalerCount = 4;
 inline constexpr std::array<TPrescaler, kPrescalerCount> kPrescalers = {{
-    {64, "div64_bdiv", "div64_error%"},
-    {16, "div16_bdiv", "div16_error%"},
-    {8, "div8_bdiv", "div8_error%"},
-    {4, "div4_bdiv", "div4_error%"},
+    {64, "64", "div64_bdiv", "div64_error%"},
+    {16, "16", "div16_bdiv", "div16_error%"},
+    {8, "8", "div8_bdiv", "div8_error%"},
+    {4, "4", "div4_bdiv", "div4_error%"},
 }};
 
 // The index of a prescaler value in kPrescalers: PrescalerIndex(8) -> 2,
