@@ -39,7 +39,7 @@ constexpr const char* kUsage =
     "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
     "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
     "  --json                   print one JSON object instead of the table\n"
-    "  --help                   print this text\n"
+    "  -h, --help               print this text\n"
     "  --version                print the version\n"
     "  --                       ends the options, so that the frequency may begin with '-'\n"
     "\n"
