@@ -253,6 +253,30 @@ class AccessibilityTest : public QObject {
     }
   }
 
+  // Each character's place on screen lies across the field (the line's
+  // height may pass a low field's edge by a pixel), left to right, and the
+  // point a quarter into it is the offset before it.
+  void characterPlaces() {
+    for (const char* name : {"foscedit", "freqcombo", "divspin"}) {
+      QLineEdit* edit = Field(QString::fromLatin1(name));
+      edit->setText(QStringLiteral("1.8432"));
+      edit->setCursorPosition(3);
+      QAccessibleTextInterface* iface = TextOf(edit);
+      const QRect field(edit->mapToGlobal(QPoint(0, 0)), edit->size());
+      int right = field.left();
+      for (int offset = 0; offset < 6; ++offset) {
+        const QRect place = iface->characterRect(offset);
+        QVERIFY2(place.left() >= field.left() && place.right() <= field.right(), name);
+        QVERIFY2(field.contains(place.center()), name);
+        QVERIFY2(place.left() >= right && place.width() > 0, name);
+        right = place.right();
+        const QPoint quarter(place.left() + place.width() / 4, place.center().y());
+        QCOMPARE(iface->offsetAtPoint(quarter), offset);
+      }
+      QCOMPARE(iface->characterRect(6), QRect());
+    }
+  }
+
   // The width field is a spin box with a text: stepping and typing reach the
   // update handler as value and text changes of the field, whose interface
   // has the text a screen reader reads back.

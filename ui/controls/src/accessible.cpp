@@ -224,13 +224,14 @@ class TLineEditAccessible : public QAccessibleWidget,
     return {};
   }
 
-  // On screen: measured from the cursor, which the field places itself.
+  // On screen: measured from the cursor, which the field places itself (its
+  // rectangle is centred on the cursor line, with the line's height).
   QRect characterRect(int offset) const override {
     const QString shown = Edit()->displayText();
     if (offset < 0 || offset >= shown.size()) return {};
     const QFontMetrics metrics(Edit()->font());
     const QRect cursor = Edit()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-    const int x = cursor.x() + metrics.horizontalAdvance(shown.left(offset)) -
+    const int x = cursor.center().x() + metrics.horizontalAdvance(shown.left(offset)) -
                   metrics.horizontalAdvance(shown.left(Edit()->cursorPosition()));
     const QRect local(x, cursor.y(), metrics.horizontalAdvance(shown.mid(offset, 1)),
                       cursor.height());
