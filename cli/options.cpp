@@ -188,7 +188,7 @@ std::string Usage() {
          "                           the generator custom: baud = f / (P*S*(I + F/2^K)), I from\n"
          "                           MIN to MAX, F below 2^K (0 at MAX); defaults 16, 0, 1,\n"
          "                           1..65535\n"
-         "  --help                   print this text\n"
+         "  -h, --help               print this text\n"
          "  --version                print the version\n"
          "  --                       ends the options, so that the frequency may begin with '-'\n"
          "\n"

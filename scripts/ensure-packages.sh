@@ -23,9 +23,11 @@ BUILD_PACKAGES=(cmake ninja-build g++ qt6-base-dev libgl-dev libxcb1-dev librsvg
 # What the window needs at run time: its fonts (Nimbus Sans Narrow, Liberation Serif).
 RUN_PACKAGES=(fonts-urw-base35 fonts-liberation2)
 # What the tests and the benchmarks need besides: GoogleTest and Google
-# Benchmark; localedef and the locale sources it compiles; an X server, a
-# window manager and the tools that read the window back; Debian's validators
-# of the install and the package (desktop entry, metainfo, manual pages,
-# lintian) and what cpack needs to make the package (dpkg-shlibdeps, file).
-TEST_PACKAGES=(libgtest-dev libbenchmark-dev locales xvfb openbox xdotool x11-utils wmctrl
-  desktop-file-utils appstream man-db lintian dpkg-dev file)
+# Benchmark; Qt's private headers, through which the accessibility test
+# switches accessibility on; localedef and the locale sources it compiles; an
+# X server, a window manager and the tools that read the window back; Debian's
+# validators of the install and the package (desktop entry, metainfo, manual
+# pages, lintian) and what cpack needs to make the package (dpkg-shlibdeps,
+# file).
+TEST_PACKAGES=(libgtest-dev libbenchmark-dev qt6-base-private-dev locales xvfb openbox xdotool
+  x11-utils wmctrl desktop-file-utils appstream man-db lintian dpkg-dev file)

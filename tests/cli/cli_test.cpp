@@ -169,6 +169,11 @@ TEST(CliTest, UsageErrorsExitWith2) {
   const TRun help = RunTable("--help");
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage: veltrano-table"), std::string::npos);
+  // -h is the short form, and the usage names it.
+  EXPECT_NE(help.out.find("-h, --help"), std::string::npos);
+  const TRun short_help = RunTable("-h");
+  EXPECT_EQ(short_help.exit_code, 0);
+  EXPECT_EQ(short_help.out, help.out);
 }
 
 TEST(CliTest, WriteFailuresAreReportedWithExitCode3) {

@@ -1,6 +1,7 @@
 # Sourced by the shell tests. Gives them a scratch folder $work, removed at
 # exit together with every process whose id was added to pids; fail MESSAGE;
-# and start_xvfb, which starts an X server of the test's own.
+# start_xvfb, which starts an X server of the test's own; and start_openbox,
+# which manages its windows.
 
 work=$(mktemp -d)
 pids=()
@@ -25,6 +26,20 @@ start_xvfb() {
   local number
   read -r -t 20 number <&3 || fail "Xvfb did not start"
   x11_display=:$number
+}
+
+# start_openbox: the openbox window manager on $DISPLAY, waiting up to 20 s
+# until it has said it manages the screen. Waits are generous and end as soon
+# as the state is there: under the sanitizers, beside other tests, the window
+# manager may take seconds to answer.
+start_openbox() {
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
 }
 
 # veltrano_window: the id of the shown window captioned "Veltrano V1.0" on

@@ -535,7 +535,10 @@ class WindowTest : public QObject {
 
   // A long session of failures keeps the heap flat: heap in use after a
   // few thousand failure boxes, against the figure after a warm-up. Each box
-  // that kept even 100 bytes would pass the bound.
+  // that kept even 100 bytes would pass the bound. This is Qt's heap on the
+  // offscreen platform, whose theme puts no icons on a dialog's buttons, for
+  // boxes closed before they are drawn: the icons drawn under X11, which Qt's
+  // pixmap cache keeps, only ui_failure_memory sees, in the real program.
   void failureBoxesKeepMemoryFlat() {
 #if defined(__SANITIZE_ADDRESS__)
     QSKIP("the sanitizer's allocator is not the one mallinfo2 reports on");

@@ -18,12 +18,7 @@ unset WAYLAND_DISPLAY
 # Waits are generous (up to 20 s each) and end as soon as the state is there:
 # under the sanitizers, beside other tests, the window manager and the
 # program may take seconds to answer.
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 200); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
+start_openbox
 
 # Waits until the window's property holds the expected text.
 wait_property() {

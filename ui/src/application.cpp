@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QStyleFactory>
 
+#include "veltrano/controls/accessibility.hpp"
 #include "veltrano/ui/app_icon.hpp"
 #include "veltrano/ui/app_title.hpp"
 #include "veltrano/version.hpp"
@@ -29,6 +30,9 @@ void SetUpApplication(const QString& program_file) {
   QGuiApplication::setDesktopFileName(
       title == QLatin1String(kInstalledProgram) ? QString::fromLatin1(kApplicationId) : title);
   QApplication::setWindowIcon(ApplicationIcon());
+  // Before any window exists, so that no widget's interface comes from Qt's
+  // own factory first.
+  InstallControlAccessibility();
   // The controls stand at fixed pixel places; Fusion's metrics fit them.
   if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
     QApplication::setStyle(style);

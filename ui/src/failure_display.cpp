@@ -1,8 +1,11 @@
 #include "veltrano/ui/failure_display.hpp"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QWidget>
 
 #include "veltrano/failure.hpp"
@@ -16,6 +19,25 @@ QString MessageText(const std::string& message) {
   QString text = QString::fromUtf8(DisplayText(message));
   text.replace(QChar(u'\0'), QChar(u'\u2400'));
   return text;
+}
+
+// The caption and icon of the platform's standard OK button, taken once. A
+// standard button gets a new icon from the style each time it is made, and
+// every icon drawn leaves its own pixmaps in Qt's pixmap cache (about 2 KiB a
+// box under X11, where the buttons of a dialog carry icons); one icon shared
+// by all boxes is drawn from the cache.
+struct TOkButtonLook {
+  QString text;
+  QIcon icon;
+};
+
+const TOkButtonLook& OkButtonLook() {
+  static const TOkButtonLook look = [] {
+    QMessageBox probe;
+    const QAbstractButton* ok = probe.addButton(QMessageBox::Ok);
+    return TOkButtonLook{ok->text(), ok->icon()};
+  }();
+  return look;
 }
 
 }  // namespace
@@ -43,12 +65,17 @@ void ShowFailure(const QString& text) {
 
   // A box of its own for each failure: reshowing one kept box costs Qt more
   // memory per showing than building a new one (measured with Qt 6.4).
-  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, active.data());
+  QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::NoButton, active.data());
   // What the user typed comes back in the message: never read it as markup.
   box.setTextFormat(Qt::PlainText);
   box.setWindowModality(Qt::ApplicationModal);
-  box.setDefaultButton(QMessageBox::Ok);
-  box.setEscapeButton(QMessageBox::Ok);
+  // The OK button as the standard one looks and acts (the accepting role,
+  // Enter and Escape), with the icon all boxes share.
+  const TOkButtonLook& look = OkButtonLook();
+  QPushButton* ok = box.addButton(look.text, QMessageBox::AcceptRole);
+  ok->setIcon(look.icon);
+  box.setDefaultButton(ok);
+  box.setEscapeButton(ok);
   box.exec();
 
   if (active) active->activateWindow();

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
-#include <QSignalBlocker>
+#include <QScopedValueRollback>
 #include <QStatusBar>
 #include <QWindow>
 #include <algorithm>
@@ -106,8 +106,9 @@ void TForm1::ShowFailureOf(const std::exception_ptr& failure) noexcept {
 template <typename Control, typename Notification>
 void TForm1::Bind(Control* control, Notification notification, THandler handler) {
   bindings_.emplace_back(control, handler);
-  connect(control, notification, this,
-          [this, control, handler] { FromEvent([&] { Run(handler, control); }); });
+  connect(control, notification, this, [this, control, handler] {
+    if (control != quiet_) FromEvent([&] { Run(handler, control); });
+  });
 }
 
 void TForm1::Changed(QObject* control) {
@@ -168,7 +169,7 @@ void TForm1::ConnectHandlers() {
   // Each control has its designed value before its handler is connected, so
   // no handler runs while the window is being built. The boxes and buttons
   // notify a user's click only; the field notifies every change of its
-  // text, and the handlers change it with its notification blocked.
+  // text, and the handlers change it without their own notification.
   Bind(pre64, &TCheckBox::checkClicked, &TForm1::pre64Click);
   Bind(pre4, &TCheckBox::checkClicked, &TForm1::pre4Click);
   Bind(AVRn, &TRadioButton::checkClicked, &TForm1::AVRnClick);
@@ -369,7 +370,9 @@ void TForm1::SetBox(TCheckBox* box, bool checked) {
 void TForm1::SetWidthField(int bits) {
   const QString before = divspin->text();
   {
-    const QSignalBlocker quiet(divspin);
+    // The field's other listeners (assistive technology) still hear the
+    // change; only its handler waits for the call below.
+    const QScopedValueRollback<QObject*> quiet(quiet_, divspin);
     divspin->SetValue(bits);
   }
   if (divspin->text() != before) Changed(divspin);

@@ -637,6 +637,15 @@ void TStringGrid::selectionChanged(const QItemSelection& selected,
 void TStringGrid::focusInEvent(QFocusEvent* event) {
   QTableView::focusInEvent(event);
   NotifyCurrentFocus();
+  // Qt reports the grid itself as focused once this handler has returned; the
+  // current cell's focus comes after it, so that a screen reader taking the
+  // focus into the grid ends on the cell and reads it.
+  QMetaObject::invokeMethod(
+      this,
+      [this] {
+        if (hasFocus()) NotifyAccessible(currentIndex(), QAccessible::Focus);
+      },
+      Qt::QueuedConnection);
 }
 
 void TStringGrid::focusOutEvent(QFocusEvent* event) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -18,7 +19,9 @@ void CloseNextBox(TBoxSeen& seen) {
     seen.format = box->textFormat();
     seen.modality = box->windowModality();
     for (QAbstractButton* b : box->buttons()) seen.buttons << b->text().remove(u'&');
+    // The OK button, standard or added by its text; Enter presses it.
     QAbstractButton* ok = box->button(QMessageBox::Ok);
+    if (ok == nullptr) ok = box->defaultButton();
     if (ok != nullptr) {
       QTest::mouseClick(ok, Qt::LeftButton);
     } else {

@@ -1,12 +1,15 @@
 // What assistive technology is told about the custom controls.
 #pragma once
 
+#include "veltrano/controls/accessibility.hpp"
+
 namespace veltrano {
 
-// Makes Qt's accessibility present a TRadioButton as a radio button (Qt's own
-// interface would call it a check box, since it manages its exclusivity
-// itself) and a TSpinEdit as a spin box with its value and range. Idempotent;
-// each control calls it when it is created.
-void InstallControlAccessibility();
+class TSpinEdit;
+
+// Names the spin edit's buttons and reports every change of the value it
+// reads as a value change, as Qt's own spin box does; its text changes are
+// reported by the line edit it is. Called once by the spin edit's constructor.
+void InstallSpinEditAccessibility(TSpinEdit* spin);
 
 }  // namespace veltrano

@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <utility>
 
+#include "accessible.hpp"
+
 namespace veltrano {
 namespace {
 
@@ -166,6 +168,8 @@ QAccessibleInterface* ListAccessible(const QString&, QObject* object) {
 }  // namespace
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent) {
+  // Before the field is made, which gets its interface from the factories.
+  InstallControlAccessibility();
   static const bool factory_installed = [] {
     QAccessible::installFactory(ListAccessible);
     return true;

@@ -140,6 +140,7 @@ TSpinEdit::TSpinEdit(QWidget* parent) : QLineEdit(parent), beep_([] { QApplicati
   connect(down_, &QAbstractButton::clicked, this, [this] { Step(-1); });
   setTextMargins(0, 0, kButtonWidth, 0);
   PlaceButtons();
+  InstallSpinEditAccessibility(this);
 }
 
 void TSpinEdit::SetRange(int min_value, int max_value) {

@@ -157,6 +157,9 @@ class TForm1 : public QWidget, public Ui::Form1 {
   QSize WidthFrame() const;
 
   std::vector<std::pair<QObject*, THandler>> bindings_;
+  // A control whose notification its handler does not take while the window
+  // itself writes it.
+  QObject* quiet_ = nullptr;
   TNumberFormat number_format_;
   int setting_width_ = 0;
   QSize frame_{0, 0};         // the frame the present size was set with

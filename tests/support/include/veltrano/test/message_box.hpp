@@ -22,8 +22,8 @@ struct TBoxSeen {
 
 // At the next turn of the event loop, which is the one the box's exec() runs
 // when the next statement opens a box, records the box in `seen` and clicks
-// its OK button (or rejects a box without one). `seen` must outlive that
-// turn.
+// its OK button, the standard one or else its default button (or rejects a
+// box without either). `seen` must outlive that turn.
 void CloseNextBox(TBoxSeen& seen);
 
 }  // namespace veltrano::test
