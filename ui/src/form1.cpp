@@ -47,10 +47,6 @@ constexpr QPoint kDesignedPlace{236, 144};
 // The entries of the preset list are 13 pixels high, like the window's text.
 constexpr int kPresetItemHeight = 13;
 
-}  // namespace
-
-namespace {
-
 // The names handlerEntered announces.
 struct TNamedHandler {
   void (TForm1::*handler)(QObject*);
