@@ -42,6 +42,16 @@ start_openbox() {
   fail "openbox did not start"
 }
 
+# start_desktop WxHxD: a display of the test's own with openbox managing it,
+# and the program's environment pointed at it through X11 (xcb).
+start_desktop() {
+  start_xvfb "$1"
+  export DISPLAY=$x11_display
+  export QT_QPA_PLATFORM=xcb
+  unset WAYLAND_DISPLAY
+  start_openbox
+}
+
 # veltrano_window: the id of the shown window captioned "Veltrano V1.0" on
 # $DISPLAY, waiting up to 20 s for it.
 veltrano_window() {

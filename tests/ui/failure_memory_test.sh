@@ -17,12 +17,7 @@ warmup=${3:-200}
 max_per_box=${4:-600}
 . "$(dirname "$0")/../support/session.sh"
 
-start_xvfb 1280x1024x24
-export DISPLAY=$x11_display
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
-start_openbox
+start_desktop 1280x1024x24
 
 "$program" >"$work/program.log" 2>&1 &
 pid=$!

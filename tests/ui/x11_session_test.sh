@@ -10,15 +10,10 @@ set -euo pipefail
 program=$1
 . "$(dirname "$0")/../support/session.sh"
 
-start_xvfb 1280x1024x24
-export DISPLAY=$x11_display
-export QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY
-
 # Waits are generous (up to 20 s each) and end as soon as the state is there:
 # under the sanitizers, beside other tests, the window manager and the
 # program may take seconds to answer.
-start_openbox
+start_desktop 1280x1024x24
 
 # Waits until the window's property holds the expected text.
 wait_property() {
