@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "table_printer.hpp"
 #include "veltrano/divisor_table.hpp"
@@ -88,6 +89,11 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
   const bool with_table = generator.prescalers && table.grid != nullptr;
   const bool with_driver = static_cast<bool>(generator.driver_units);
   auto number = [&](TDecimal value) { return DecimalText(value, format); };
+  // Each mode's highest rate, that of its smallest setting.
+  std::vector<TDecimal> max_rates;
+  for (const TGeneratorMode& mode : generator.modes) {
+    max_rates.push_back(RateOf(mode, fosc, mode.min_units));
+  }
 
   TView view;
   std::vector<std::string> heading;
@@ -128,8 +134,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
     {
       TJsonObject max_rate(top.Key("max_rate"));
       for (size_t m = 0; m < generator.modes.size(); ++m) {
-        max_rate.Number(generator.modes[m].label,
-                        RateOf(generator.modes[m], fosc, generator.modes[m].min_units));
+        max_rate.Number(generator.modes[m].label, max_rates[m]);
       }
     }
     std::string& records = top.Key("records");
@@ -175,7 +180,7 @@ TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const 
         }
         row.insert(row.end(),
                    {generator.register_text(m, best.units), number(best.rate), number(best.error),
-                    best.within ? "yes" : "no", number(RateOf(mode, fosc, mode.min_units))});
+                    best.within ? "yes" : "no", number(max_rates[m])});
         if (with_driver) {
           const std::optional<uint64_t> units =
               fosc >= 1 ? generator.driver_units(m, fosc, baud) : std::nullopt;
