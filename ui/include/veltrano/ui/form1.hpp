@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <string_view>
 #include <utility>
 #include <vector>
 
