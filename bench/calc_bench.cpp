@@ -23,17 +23,15 @@ constexpr veltrano::TPercent kTwoPercent{2, 1};
 
 // Every cell of the view: the best setting over the modes, with the register
 // text of the winner.
-void CrystalView(benchmark::State& state, std::span<const veltrano::TGeneratorMode> modes,
-                 std::string (*register_text)(size_t, uint64_t)) {
+void CrystalView(benchmark::State& state, const veltrano::TGeneratorFamily& family) {
   for (auto _ : state) {
     int64_t sum = 0;
     for (const int32_t fclk : kCrystals) {
       for (const int32_t baud : kRates) {
-        const veltrano::TModeSetting best = veltrano::BestOverModes(modes, fclk, baud, kTwoPercent);
+        const veltrano::TModeSetting best =
+            veltrano::BestOverModes(family.modes, fclk, baud, kTwoPercent);
         sum += best.setting.error.scaled;
-        if (register_text != nullptr) {
-          benchmark::DoNotOptimize(register_text(best.mode, best.setting.units).size());
-        }
+        benchmark::DoNotOptimize(family.RegisterText(best.mode, best.setting.units).size());
       }
     }
     benchmark::DoNotOptimize(sum);
@@ -41,19 +39,19 @@ void CrystalView(benchmark::State& state, std::span<const veltrano::TGeneratorMo
 }
 
 void BM_CrystalViewFourPrescalers(benchmark::State& state) {
-  const std::array modes{veltrano::PrescalerMode(64, 4095), veltrano::PrescalerMode(16, 4095),
-                         veltrano::PrescalerMode(8, 4095), veltrano::PrescalerMode(4, 4095)};
-  CrystalView(state, modes, nullptr);
+  CrystalView(state, veltrano::PrescalerFamily(veltrano::TPrescalerSet::Of({64, 16, 8, 4}), {}));
 }
 BENCHMARK(BM_CrystalViewFourPrescalers);
 
+// One run per family of the list, however many it holds.
 void BM_CrystalViewFamily(benchmark::State& state) {
   const veltrano::TGeneratorFamily& family =
       veltrano::GeneratorFamilies()[static_cast<size_t>(state.range(0))];
   state.SetLabel(std::string(family.name));
-  CrystalView(state, family.modes, family.register_text);
+  CrystalView(state, family);
 }
-BENCHMARK(BM_CrystalViewFamily)->DenseRange(0, 7);
+BENCHMARK(BM_CrystalViewFamily)
+    ->DenseRange(0, static_cast<int64_t>(veltrano::GeneratorFamilies().size()) - 1);
 
 void BM_GoAllFourPrescalers(benchmark::State& state) {
   const auto all = veltrano::TPrescalerSet::Of({64, 16, 8, 4});

@@ -3,13 +3,34 @@
 #include <optional>
 #include <string_view>
 
-#include "generator_view.hpp"
+#include "veltrano/baud_generators.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 
 namespace veltrano::cli {
 
 namespace {
+
+// The --generator names, comma-separated, for messages.
+std::string GeneratorNameList() {
+  std::string names;
+  for (const TGeneratorName& name : GeneratorNames()) {
+    if (!names.empty()) names += ", ";
+    names += name.name;
+  }
+  return names;
+}
+
+// One line per generator for the usage: its name and what it covers.
+std::string GeneratorList() {
+  std::string list;
+  for (const TGeneratorName& name : GeneratorNames()) {
+    std::string line = "  " + std::string(name.name);
+    line.append(line.size() < 11 ? 11 - line.size() : 1, ' ');
+    list += line + std::string(name.title) + "\n";
+  }
+  return list;
+}
 
 // Calls f for each entry of a list separated by `separator`; an empty list is
 // one empty entry.
@@ -281,8 +302,8 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
     } else if (auto v = value_of(arg, "--tolerance")) {
       tolerance = *v;
     } else if (auto v = value_of(arg, "--generator")) {
-      if (!IsGeneratorName(*v)) {
-        throw TUsageError{"--generator takes one of " + GeneratorNames() + ", not '" + *v + "'"};
+      if (!NamedGenerator(*v, {})) {
+        throw TUsageError{"--generator takes one of " + GeneratorNameList() + ", not '" + *v + "'"};
       }
       options.generator = *v;
     } else if (auto v = value_of(arg, "--oversampling")) {
@@ -312,11 +333,11 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
   if (options.crystals && options.generator.empty() && options.prescalers.Count() == 0) {
     throw TUsageError{"--crystals needs at least one prescaler"};
   }
-  if (custom_options && options.generator != "custom") {
+  if (custom_options && options.generator != kCustomName) {
     throw TUsageError{
         "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"};
   }
-  if (options.generator == "custom") {
+  if (options.generator == kCustomName) {
     if (const std::optional<std::string> problem = ModeProblem(CustomMode(options.custom))) {
       throw TUsageError{"--generator custom: " + *problem};
     }

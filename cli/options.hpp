@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "veltrano/baud_generators.hpp"
 #include "veltrano/baud_setting.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/number_format.hpp"
@@ -16,17 +17,6 @@ namespace veltrano::cli {
 
 // The largest rate the table's arithmetic takes: 64 * rate fits 32 bits.
 inline constexpr int32_t kMaxRate = 33554431;
-
-// The parameters of --generator custom: one mode with pre-divider P,
-// oversampling S, k fraction bits and the whole part I from min_whole to
-// max_whole, the fraction free below max_whole and 0 at it.
-struct TCustomParameters {
-  uint32_t pre_divider = 1;
-  uint32_t oversampling = 16;
-  uint32_t fraction_bits = 0;
-  uint64_t min_whole = 1;
-  uint64_t max_whole = 65535;
-};
 
 // A crystal of the crystal view: its text as the view shows it and its
 // frequency in Hz.

@@ -1,12 +1,14 @@
 #include "run.hpp"
 
-#include "csv.hpp"
-#include "generator_view.hpp"
+#include <optional>
+#include <vector>
+
 #include "options.hpp"
-#include "table_printer.hpp"
+#include "veltrano/baud_generators.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
+#include "veltrano/rate_records.hpp"
 #include "veltrano/version.hpp"
 #include "views.hpp"
 
@@ -17,47 +19,31 @@ TOutcome Printed(std::string out, const char* what) {
   return {.exit_code = kPrinted, .out = std::move(out), .what = what, .message = {}};
 }
 
-TOutcome Written(const TView& view, const TOptions& options) {
-  if (options.json) return Printed(view.json, "the table");
-  if (options.csv) return Printed(CsvText(view.rows), "the table");
-  if (view.text_heading.empty()) {
-    return Printed(AlignedText(view.rows, view.right_aligned), "the table");
+// The table or a view, computed; throws TFailure and TUsageError.
+TView ComputedView(const TOptions& options) {
+  const bool table = options.generator.empty();
+  const TGeneratorFamily family = table ? PrescalerFamily(options.prescalers, options.divmask)
+                                        : *NamedGenerator(options.generator, options.custom);
+  if (options.crystals) {
+    return CrystalView(family, options.crystal_list, options.rates, options.tolerance,
+                       options.format);
   }
-  std::vector<std::vector<std::string>> rows = view.text_heading;
-  rows.insert(rows.end(), view.rows.begin() + 1, view.rows.end());
-  return Printed(AlignedText(rows, view.right_aligned), "the table");
+  const int32_t fosc = FoscHz(options.frequency, options.format);
+  const std::vector<TRateRecord> records =
+      table ? TableRecords(options.prescalers, options.divmask, fosc, options.rates,
+                           options.tolerance, options.format)
+            : RateRecords(family, fosc, options.rates, options.tolerance);
+  if (options.detail) {
+    return DetailView(family, fosc, records, options.format,
+                      table ? std::optional(options.divmask) : std::nullopt);
+  }
+  return table ? TableView(family, options.divmask, fosc, options.rates, records)
+               : GeneratorTable(family, fosc, options.rates, records, options.format);
 }
 
-// The table or a view, computed; throws TFailure and TUsageError.
-TOutcome RunView(const TOptions& options) {
-  const TViewGenerator generator = options.generator.empty()
-                                       ? PrescalerGenerator(options.prescalers, options.divmask)
-                                       : NamedGenerator(options.generator, options.custom);
-  if (options.crystals) {
-    return Written(CrystalView(generator, options.crystal_list, options.rates, options.tolerance,
-                               options.format),
-                   options);
-  }
-  if (!generator.prescalers) {
-    const int32_t fosc = FoscHz(options.frequency, options.format);
-    return Written(
-        options.detail
-            ? DetailView(generator, fosc, options.rates, options.tolerance, options.format)
-            : GeneratorTable(generator, fosc, options.rates, options.tolerance, options.format),
-        options);
-  }
-  TTextGrid grid;
-  const int32_t fosc = Compute(grid, options.prescalers, options.rates, options.frequency,
-                               options.divmask, options.format)
-                           .fosc;
-  if (options.detail) {
-    return Written(DetailView(generator, fosc, options.rates, options.tolerance, options.format,
-                              {&grid, options.divmask.Value()}),
-                   options);
-  }
-  if (options.json) return Printed(TableJson(fosc, options.divmask, grid), "the table");
-  if (options.csv) return Printed(CsvText(GridRows(grid)), "the table");
-  return Printed(TableText(grid), "the table");
+EOutput OutputOf(const TOptions& options) {
+  if (options.json) return EOutput::kJson;
+  return options.csv ? EOutput::kCsv : EOutput::kText;
 }
 
 }  // namespace
@@ -70,7 +56,7 @@ TOutcome RunTable(std::span<const std::string> args) {
     if (options.version) {
       return Printed(std::string("veltrano-table ") + kVersion + "\n", "the version");
     }
-    return RunView(options);
+    return Printed(ViewText(ComputedView(options), OutputOf(options)), "the table");
   } catch (const TUsageError& error) {
     return {.exit_code = kUsageError,
             .out = {},

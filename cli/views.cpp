@@ -1,213 +1,408 @@
 #include "views.hpp"
 
-#include <optional>
+#include <functional>
 #include <string_view>
-#include <vector>
+#include <utility>
 
+#include "csv.hpp"
+#include "json_writer.hpp"
 #include "table_printer.hpp"
-#include "veltrano/divisor_table.hpp"
 #include "veltrano/numtext.hpp"
 
 namespace veltrano::cli {
 namespace {
 
-// The members of one JSON object, written as they come; the closing brace
-// when it goes out of scope.
-class TJsonObject {
- public:
-  explicit TJsonObject(std::string& out) : out_(out) { out_ += '{'; }
-  ~TJsonObject() { out_ += '}'; }
-  TJsonObject(const TJsonObject&) = delete;
-  TJsonObject& operator=(const TJsonObject&) = delete;
-
-  // Writes the key; the caller writes the value.
-  std::string& Key(std::string_view key) {
-    if (!first_) out_ += ", ";
-    first_ = false;
-    AppendJsonString(out_, key);
-    out_ += ": ";
-    return out_;
-  }
-  void Number(std::string_view key, TDecimal value) { Key(key) += DecimalText(value); }
-  void Number(std::string_view key, int64_t value) { Key(key) += std::to_string(value); }
-  void String(std::string_view key, std::string_view text) { AppendJsonString(Key(key), text); }
-  void Bool(std::string_view key, bool value) { Key(key) += value ? "true" : "false"; }
-
- private:
-  std::string& out_;
-  bool first_ = true;
+// A cell's value before it is written: the text form and JSON each write a
+// kind in their own way.
+struct TValue {
+  enum class EKind { kInteger, kDecimal, kText, kNumberText, kBool, kNull };
+  EKind kind = EKind::kNull;
+  int64_t integer = 0;
+  TDecimal decimal;
+  std::string text;
+  bool flag = false;
 };
 
-// The comma between the elements of a JSON array.
-void Separate(std::string& out, size_t index) {
-  if (index > 0) out += ", ";
+TValue Of(TValue::EKind kind) {
+  TValue value;
+  value.kind = kind;
+  return value;
+}
+TValue Integer(int64_t integer) {
+  TValue value = Of(TValue::EKind::kInteger);
+  value.integer = integer;
+  return value;
+}
+TValue Decimal(TDecimal decimal) {
+  TValue value = Of(TValue::EKind::kDecimal);
+  value.decimal = decimal;
+  return value;
+}
+TValue Text(std::string text, TValue::EKind kind = TValue::EKind::kText) {
+  TValue value = Of(kind);
+  value.text = std::move(text);
+  return value;
+}
+TValue Bool(bool flag) {
+  TValue value = Of(TValue::EKind::kBool);
+  value.flag = flag;
+  return value;
+}
+TValue Null() {
+  return Of(TValue::EKind::kNull);
+}
+// A family's mode label or register text: JSON numbers for a numeric family
+// (the divisor table's "16" and "103"), texts otherwise.
+TValue FamilyText(const TGeneratorFamily& family, std::string text) {
+  return Text(std::move(text), family.numeric ? TValue::EKind::kNumberText : TValue::EKind::kText);
 }
 
-// How a generator names a mode and a register value in JSON: the divisor
-// table's as the numbers "pre" and "bdiv", the others' as the texts "mode"
-// and "register".
-void ModeMember(TJsonObject& object, const TViewGenerator& generator, size_t mode) {
-  if (generator.prescalers) {
-    object.Number("pre", int64_t{generator.modes[mode].oversampling});
-  } else {
-    object.String("mode", generator.modes[mode].label);
+// The text form: numbers with the format's separator, a flag as yes or no,
+// a missing value as "-".
+std::string CellText(const TValue& value, TNumberFormat format) {
+  switch (value.kind) {
+    case TValue::EKind::kInteger: return std::to_string(value.integer);
+    case TValue::EKind::kDecimal: return DecimalText(value.decimal, format);
+    case TValue::EKind::kText:
+    case TValue::EKind::kNumberText: return value.text;
+    case TValue::EKind::kBool: return value.flag ? "yes" : "no";
+    case TValue::EKind::kNull: break;
   }
+  return "-";
 }
 
-void RegisterMember(TJsonObject& object, const TViewGenerator& generator, size_t mode,
-                    uint64_t units) {
-  if (generator.prescalers) {
-    object.Number("bdiv", static_cast<int64_t>(units) - 1);
-  } else {
-    object.String("register", generator.register_text(mode, units));
+void WriteJson(TJsonWriter& json, const TValue& value) {
+  switch (value.kind) {
+    case TValue::EKind::kInteger: return json.Integer(value.integer);
+    case TValue::EKind::kDecimal: return json.Decimal(value.decimal);
+    case TValue::EKind::kText: return json.String(value.text);
+    case TValue::EKind::kNumberText: return json.NumberText(value.text);
+    case TValue::EKind::kBool: return json.Bool(value.flag);
+    case TValue::EKind::kNull: return json.Null();
   }
-}
-
-void SettingMembers(TJsonObject& object, const TSetting& setting) {
-  object.Number("rate", setting.rate);
-  object.Number("error", setting.error);
-  object.Bool("within", setting.within);
-}
-
-void AppendJsonTexts(std::string& out, const std::vector<std::string>& texts) {
-  out += '[';
-  for (size_t i = 0; i < texts.size(); ++i) {
-    Separate(out, i);
-    AppendJsonString(out, texts[i]);
-  }
-  out += ']';
 }
 
 std::string Marked(const std::string& text, bool within) {
   return within ? text : "*" + text + "*";
 }
 
-}  // namespace
+// A member object of a record in JSON, and whether a record has it: where it
+// has not, the member is null and the text form shows "-" in its columns.
+struct TGroup {
+  std::string_view key;
+  bool (*present)(const TRateRecord& record);
+};
+constexpr TGroup kBest{"best", [](const TRateRecord&) { return true; }};
+constexpr TGroup kDriver{"driver", [](const TRateRecord& r) { return r.driver.has_value(); }};
 
-TView DetailView(const TViewGenerator& generator, int32_t fosc, std::span<const int32_t> rates,
-                 TPercent tolerance, TNumberFormat format, TTableCells table) {
-  const bool with_table = generator.prescalers && table.grid != nullptr;
-  const bool with_driver = static_cast<bool>(generator.driver_units);
-  auto number = [&](TDecimal value) { return DecimalText(value, format); };
-  // Each mode's highest rate, that of its smallest setting.
-  std::vector<TDecimal> max_rates;
-  for (const TGeneratorMode& mode : generator.modes) {
-    max_rates.push_back(RateOf(mode, fosc, mode.min_units));
-  }
+// One column of a record view.
+struct TColumn {
+  // The text and CSV heading; empty for a column of the JSON form only.
+  std::string heading;
+  bool right = false;
+  // The JSON member object it belongs to; nullptr for the record's own.
+  const TGroup* group = nullptr;
+  // The JSON key; empty for a column of the text form only.
+  std::string_view key;
+  std::function<TValue(const TRateRecord&)> value;
+};
 
-  TView view;
-  std::vector<std::string> heading;
-  auto column = [&](std::string name, bool right_aligned) {
-    heading.push_back(std::move(name));
-    view.right_aligned.push_back(right_aligned);
+using TSettingOf = const TSetting& (*)(const TRateRecord&);
+const TSetting& BestOf(const TRateRecord& record) {
+  return record.best;
+}
+const TSetting& DriverOf(const TRateRecord& record) {
+  return *record.driver;
+}
+
+TColumn BaudColumn() {
+  return {"baud", true, nullptr, "baud", [](const TRateRecord& r) { return Integer(r.baud); }};
+}
+
+TColumn ModeColumn(const TGeneratorFamily& family) {
+  return {std::string(family.mode_key), family.numeric, nullptr, family.mode_key,
+          [&family](const TRateRecord& r) {
+            return FamilyText(family, std::string(family.modes[r.mode].label));
+          }};
+}
+
+// A setting's register, rate, error and within. The text headings are
+// prefix + "REG", prefix + "rate", prefix + "error%" and, with
+// within_heading, "within"; without a prefix the columns are JSON's only.
+void AddSettingColumns(std::vector<TColumn>& columns, const TGeneratorFamily& family,
+                       const TGroup* group, TSettingOf setting,
+                       std::optional<std::string> prefix, bool within_heading) {
+  auto heading = [&](std::string_view name) {
+    return prefix ? *prefix + std::string(name) : std::string();
   };
-  column("baud", true);
-  column(generator.prescalers ? "pre" : "mode", generator.prescalers);
-  if (with_table) {
-    column("bdiv", false);
-    column("error%", false);
-    column("rate", true);
-    column("rate_error%", true);
+  columns.push_back({heading(family.register_name), family.numeric, group, family.register_key,
+                     [&family, setting](const TRateRecord& r) {
+                       return FamilyText(family, family.RegisterText(r.mode, setting(r).units));
+                     }});
+  columns.push_back({heading("rate"), true, group, "rate",
+                     [setting](const TRateRecord& r) { return Decimal(setting(r).rate); }});
+  columns.push_back({heading("error%"), true, group, "error",
+                     [setting](const TRateRecord& r) { return Decimal(setting(r).error); }});
+  columns.push_back({within_heading ? "within" : "", false, group, "within",
+                     [setting](const TRateRecord& r) { return Bool(setting(r).within); }});
+}
+
+// The detail view's columns, in the order of the text form; the JSON form
+// takes those with a key, in the same order.
+std::vector<TColumn> DetailColumns(const TGeneratorFamily& family, bool table,
+                                   const std::vector<TDecimal>& max_rates) {
+  std::vector<TColumn> columns = {BaudColumn(), ModeColumn(family)};
+  if (table) {
+    auto real_figure = [](TDecimal TSetting::*figure) {
+      return [figure](const TRateRecord& r) {
+        return r.table->real ? Decimal((*r.table->real).*figure) : Null();
+      };
+    };
+    columns.push_back({"", false, nullptr, "bdiv",
+                       [](const TRateRecord& r) { return Integer(r.table->cell.bdiv); }});
+    columns.push_back({"bdiv", false, nullptr, "bdiv_text",
+                       [](const TRateRecord& r) { return Text(r.table->cell.bdiv_text); }});
+    columns.push_back({"error%", false, nullptr, "error_text",
+                       [](const TRateRecord& r) { return Text(r.table->cell.error_text); }});
+    columns.push_back({"rate", true, nullptr, "rate", real_figure(&TSetting::rate)});
+    columns.push_back({"rate_error%", true, nullptr, "rate_error", real_figure(&TSetting::error)});
   }
-  column("best_" + generator.register_name, generator.prescalers);
-  column("best_rate", true);
-  column("best_error%", true);
-  column("within", false);
-  column("max_rate", true);
-  if (with_driver) {
-    column(generator.driver_name + "_" + generator.register_name, generator.prescalers);
-    column(generator.driver_name + "_rate", true);
-    column(generator.driver_name + "_error%", true);
+  AddSettingColumns(columns, family, &kBest, BestOf, "best_", true);
+  columns.push_back({"max_rate", true, nullptr, {},
+                     [&max_rates](const TRateRecord& r) { return Decimal(max_rates[r.mode]); }});
+  if (family.driver.units != nullptr) {
+    columns.push_back({"", false, &kDriver, "name", [&family](const TRateRecord&) {
+                         return Text(std::string(family.driver.name));
+                       }});
+    AddSettingColumns(columns, family, &kDriver, DriverOf,
+                      std::string(family.driver.name) + "_", false);
+  }
+  return columns;
+}
+
+// The record as one JSON object: the keyed columns in their order, those of
+// a group inside the group's object, or the group null where the record has
+// none.
+void WriteRecord(TJsonWriter& json, const std::vector<TColumn>& columns,
+                 const TRateRecord& record) {
+  json.BeginObject();
+  const TGroup* group = nullptr;
+  bool group_open = false;
+  for (const TColumn& column : columns) {
+    if (column.key.empty()) continue;
+    if (column.group != group) {
+      if (group_open) json.EndObject();
+      group = column.group;
+      group_open = false;
+      if (group != nullptr) {
+        json.Key(group->key);
+        if (group->present(record)) {
+          json.BeginObject();
+          group_open = true;
+        } else {
+          json.Null();
+        }
+      }
+    }
+    if (group != nullptr && !group_open) continue;
+    json.Key(column.key);
+    WriteJson(json, column.value(record));
+  }
+  if (group_open) json.EndObject();
+  json.EndObject();
+}
+
+// The text form's cells of a record: "-" in the columns of a group it lacks.
+std::vector<std::string> RecordRow(const std::vector<TColumn>& columns, const TRateRecord& record,
+                                   TNumberFormat format) {
+  std::vector<std::string> row;
+  for (const TColumn& column : columns) {
+    if (column.heading.empty()) continue;
+    const bool present = column.group == nullptr || column.group->present(record);
+    row.push_back(present ? CellText(column.value(record), format) : "-");
+  }
+  return row;
+}
+
+// One column of a table view (a row per rate, a group of columns per mode):
+// its heading, the heading under the mode's name where the text form names
+// the modes on a line of their own, and its text for a record.
+struct TGridColumn {
+  std::string heading;
+  std::string sub_heading;
+  bool right = false;
+  std::function<std::string(const TRateRecord&)> text;
+};
+
+// The rows of a table view, one per rate, the baud column first; the
+// records are rates outer and modes inner (RateRecords' order), one group of
+// columns per mode. With mode_line the text form's heading is two lines,
+// the mode's name above its group. JSON: the top members that `identity`
+// writes, then "columns" and "rows" as texts.
+TView GridView(const TGeneratorFamily& family,
+               const std::vector<std::vector<TGridColumn>>& mode_columns, bool baud_right,
+               bool mode_line, std::span<const int32_t> rates, std::span<const TRateRecord> records,
+               const std::function<void(TJsonWriter&)>& identity) {
+  TView view;
+  std::vector<std::string> heading = {"baud"};
+  view.right_aligned.push_back(baud_right);
+  if (mode_line) view.text_heading = {{""}, {"baud"}};
+  for (size_t m = 0; m < mode_columns.size(); ++m) {
+    for (size_t c = 0; c < mode_columns[m].size(); ++c) {
+      const TGridColumn& column = mode_columns[m][c];
+      heading.push_back(column.heading);
+      view.right_aligned.push_back(column.right);
+      if (mode_line) {
+        view.text_heading[0].emplace_back(c == 0 ? std::string(family.modes[m].label) : "");
+        view.text_heading[1].push_back(column.sub_heading);
+      }
+    }
   }
   view.rows.push_back(std::move(heading));
-
-  std::string& json = view.json;
-  {
-    TJsonObject top(json);
-    if (!generator.name.empty()) top.String("generator", generator.name);
-    top.Number("fosc", int64_t{fosc});
-    if (generator.prescalers) {
-      top.Number("divmask", int64_t{table.divmask});
-    } else {
-      top.String("register_name", generator.register_name);
-    }
-    {
-      TJsonObject max_rate(top.Key("max_rate"));
-      for (size_t m = 0; m < generator.modes.size(); ++m) {
-        max_rate.Number(generator.modes[m].label, max_rates[m]);
+  const size_t modes = mode_columns.size();
+  for (size_t r = 0; r < rates.size(); ++r) {
+    std::vector<std::string> row = {std::to_string(rates[r])};
+    for (size_t m = 0; m < modes; ++m) {
+      for (const TGridColumn& column : mode_columns[m]) {
+        row.push_back(column.text(records[r * modes + m]));
       }
     }
-    std::string& records = top.Key("records");
-    records += '[';
-    size_t index = 0;
-    for (size_t r = 0; r < rates.size(); ++r) {
-      const int32_t baud = rates[r];
-      for (size_t m = 0; m < generator.modes.size(); ++m) {
-        const TGeneratorMode& mode = generator.modes[m];
-        const TSetting best = BestSetting(mode, fosc, baud, tolerance);
-        std::vector<std::string> row = {std::to_string(baud), std::string(mode.label)};
-        Separate(records, index++);
-        TJsonObject record(records);
-        record.Number("baud", int64_t{baud});
-        ModeMember(record, generator, m);
-        if (with_table) {
-          const auto pre = static_cast<int32_t>(mode.oversampling);
-          const int32_t bdiv = CalcDivisor(fosc, pre, baud);
-          const auto grid_row = static_cast<int32_t>(r + 1);
-          const auto grid_col = static_cast<int32_t>(2 * m + 1);
-          const std::string bdiv_text(table.grid->Shown(grid_col, grid_row));
-          const std::string error_text(table.grid->Shown(grid_col + 1, grid_row));
-          record.Number("bdiv", int64_t{bdiv});
-          record.String("bdiv_text", bdiv_text);
-          record.String("error_text", error_text);
-          row.insert(row.end(), {bdiv_text, error_text});
-          if (bdiv >= 0) {
-            const TSetting real =
-                SettingAt(mode, fosc, baud, static_cast<uint64_t>(bdiv) + 1, tolerance);
-            record.Number("rate", real.rate);
-            record.Number("rate_error", real.error);
-            row.insert(row.end(), {number(real.rate), number(real.error)});
-          } else {
-            record.Key("rate") += "null";
-            record.Key("rate_error") += "null";
-            row.insert(row.end(), {"-", "-"});
-          }
-        }
-        {
-          TJsonObject best_object(record.Key("best"));
-          RegisterMember(best_object, generator, m, best.units);
-          SettingMembers(best_object, best);
-        }
-        row.insert(row.end(),
-                   {generator.register_text(m, best.units), number(best.rate), number(best.error),
-                    best.within ? "yes" : "no", number(max_rates[m])});
-        if (with_driver) {
-          const std::optional<uint64_t> units =
-              fosc >= 1 ? generator.driver_units(m, fosc, baud) : std::nullopt;
-          if (units) {
-            const TSetting driver = SettingAt(mode, fosc, baud, *units, tolerance);
-            TJsonObject driver_object(record.Key("driver"));
-            driver_object.String("name", generator.driver_name);
-            RegisterMember(driver_object, generator, m, *units);
-            SettingMembers(driver_object, driver);
-            row.insert(row.end(), {generator.register_text(m, *units), number(driver.rate),
-                                   number(driver.error)});
-          } else {
-            record.Key("driver") += "null";
-            row.insert(row.end(), {"-", "-", "-"});
-          }
-        }
-        view.rows.push_back(std::move(row));
-      }
-    }
-    records += ']';
+    view.rows.push_back(std::move(row));
   }
-  json += '\n';
+
+  TJsonWriter json(view.json);
+  json.BeginObject();
+  identity(json);
+  json.Key("columns");
+  json.BeginArray();
+  for (const std::string& text : view.rows[0]) json.String(text);
+  json.EndArray();
+  json.Key("rows");
+  json.BeginArray();
+  for (size_t r = 1; r < view.rows.size(); ++r) {
+    json.BeginArray();
+    for (const std::string& text : view.rows[r]) json.String(text);
+    json.EndArray();
+  }
+  json.EndArray();
+  json.EndObject();
+  view.json += '\n';
   return view;
 }
 
-TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> crystals,
+}  // namespace
+
+std::string ViewText(const TView& view, EOutput output) {
+  switch (output) {
+    case EOutput::kJson: return view.json;
+    case EOutput::kCsv: return CsvText(view.rows);
+    case EOutput::kText: break;
+  }
+  if (view.text_heading.empty()) return AlignedText(view.rows, view.right_aligned);
+  std::vector<std::vector<std::string>> rows = view.text_heading;
+  rows.insert(rows.end(), view.rows.begin() + 1, view.rows.end());
+  return AlignedText(rows, view.right_aligned);
+}
+
+TView TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fosc,
+                std::span<const int32_t> rates, std::span<const TRateRecord> records) {
+  std::vector<std::vector<TGridColumn>> columns;
+  for (const TGeneratorMode& mode : family.modes) {
+    const TPrescaler& prescaler = *PrescalerNamed(mode.label);
+    columns.push_back({
+        {std::string(prescaler.bdiv_heading), {}, false,
+         [](const TRateRecord& r) { return r.table->cell.bdiv_text; }},
+        {std::string(prescaler.error_heading), {}, false,
+         [](const TRateRecord& r) { return r.table->cell.error_text; }},
+    });
+  }
+  return GridView(family, columns, false, false, rates, records, [&](TJsonWriter& json) {
+    json.Key("fosc");
+    json.Integer(fosc);
+    json.Key("divmask");
+    json.Integer(divmask.Value());
+  });
+}
+
+TView GeneratorTable(const TGeneratorFamily& family, int32_t fosc, std::span<const int32_t> rates,
+                     std::span<const TRateRecord> records, TNumberFormat format) {
+  std::vector<std::vector<TGridColumn>> columns;
+  const std::string register_name(family.register_name);
+  for (const TGeneratorMode& mode : family.modes) {
+    const std::string label(mode.label);
+    columns.push_back({
+        {label + "_" + register_name, register_name, false,
+         [&family](const TRateRecord& r) { return family.RegisterText(r.mode, r.best.units); }},
+        {label + "_rate", "rate", true,
+         [format](const TRateRecord& r) { return DecimalText(r.best.rate, format); }},
+        {label + "_error%", "error%", false,
+         [format](const TRateRecord& r) {
+           return Marked(DecimalText(r.best.error, format), r.best.within);
+         }},
+    });
+  }
+  return GridView(family, columns, true, true, rates, records, [&](TJsonWriter& json) {
+    json.Key("generator");
+    json.String(family.name);
+    json.Key("fosc");
+    json.Integer(fosc);
+  });
+}
+
+TView DetailView(const TGeneratorFamily& family, int32_t fosc,
+                 std::span<const TRateRecord> records, TNumberFormat format,
+                 std::optional<TDivisorMask> divmask) {
+  const std::vector<TDecimal> max_rates = MaxRates(family, fosc);
+  const std::vector<TColumn> columns = DetailColumns(family, divmask.has_value(), max_rates);
+
+  TView view;
+  std::vector<std::string> heading;
+  for (const TColumn& column : columns) {
+    if (column.heading.empty()) continue;
+    heading.push_back(column.heading);
+    view.right_aligned.push_back(column.right);
+  }
+  view.rows.push_back(std::move(heading));
+  for (const TRateRecord& record : records) view.rows.push_back(RecordRow(columns, record, format));
+
+  TJsonWriter json(view.json);
+  json.BeginObject();
+  if (!family.name.empty()) {
+    json.Key("generator");
+    json.String(family.name);
+  }
+  json.Key("fosc");
+  json.Integer(fosc);
+  if (divmask) {
+    json.Key("divmask");
+    json.Integer(divmask->Value());
+  } else {
+    json.Key("register_name");
+    json.String(family.register_name);
+  }
+  json.Key("max_rate");
+  json.BeginObject();
+  for (size_t m = 0; m < family.modes.size(); ++m) {
+    json.Key(family.modes[m].label);
+    json.Decimal(max_rates[m]);
+  }
+  json.EndObject();
+  json.Key("records");
+  json.BeginArray();
+  for (const TRateRecord& record : records) WriteRecord(json, columns, record);
+  json.EndArray();
+  json.EndObject();
+  view.json += '\n';
+  return view;
+}
+
+TView CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crystals,
                   std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format) {
+  // A crystal's setting for a rate in JSON: the best setting's columns
+  // without a group or a text heading.
+  std::vector<TColumn> setting_columns = {BaudColumn(), ModeColumn(family)};
+  AddSettingColumns(setting_columns, family, nullptr, BestOf, std::nullopt, false);
+
   TView view;
   std::vector<std::string> heading = {"MHz"};
   for (const int32_t baud : rates) heading.push_back(std::to_string(baud));
@@ -216,95 +411,47 @@ TView CrystalView(const TViewGenerator& generator, std::span<const TCrystal> cry
   view.right_aligned.back() = true;
   view.rows.push_back(std::move(heading));
 
-  std::string& json = view.json;
-  {
-    TJsonObject top(json);
-    if (!generator.name.empty()) top.String("generator", generator.name);
-    std::string& rate_list = top.Key("rates");
-    rate_list += '[';
-    for (size_t r = 0; r < rates.size(); ++r) {
-      Separate(rate_list, r);
-      rate_list += std::to_string(rates[r]);
-    }
-    rate_list += ']';
-    std::string& crystal_list = top.Key("crystals");
-    crystal_list += '[';
-    for (size_t c = 0; c < crystals.size(); ++c) {
-      const TCrystal& crystal = crystals[c];
-      std::vector<std::string> row = {crystal.mhz_text};
-      int64_t within = 0;
-      Separate(crystal_list, c);
-      TJsonObject object(crystal_list);
-      object.String("mhz", crystal.mhz_text);
-      object.Number("fosc", int64_t{crystal.fosc});
-      std::string& settings = object.Key("settings");
-      settings += '[';
-      for (size_t r = 0; r < rates.size(); ++r) {
-        const TModeSetting best = BestOverModes(generator.modes, crystal.fosc, rates[r], tolerance);
-        within += best.setting.within ? 1 : 0;
-        row.push_back(Marked(std::string(generator.modes[best.mode].label) + ":" +
-                                 generator.register_text(best.mode, best.setting.units) + " " +
-                                 DecimalText(best.setting.error, format),
-                             best.setting.within));
-        Separate(settings, r);
-        TJsonObject setting(settings);
-        setting.Number("baud", int64_t{rates[r]});
-        ModeMember(setting, generator, best.mode);
-        RegisterMember(setting, generator, best.mode, best.setting.units);
-        SettingMembers(setting, best.setting);
-      }
-      settings += ']';
-      object.Number("within", within);
-      row.push_back(std::to_string(within));
-      view.rows.push_back(std::move(row));
-    }
-    crystal_list += ']';
+  TJsonWriter json(view.json);
+  json.BeginObject();
+  if (!family.name.empty()) {
+    json.Key("generator");
+    json.String(family.name);
   }
-  json += '\n';
-  return view;
-}
-
-TView GeneratorTable(const TViewGenerator& generator, int32_t fosc, std::span<const int32_t> rates,
-                     TPercent tolerance, TNumberFormat format) {
-  TView view;
-  std::vector<std::string> heading = {"baud"};
-  view.text_heading = {{""}, {"baud"}};
-  view.right_aligned.push_back(true);
-  for (const TGeneratorMode& generator_mode : generator.modes) {
-    const std::string mode(generator_mode.label);
-    heading.insert(heading.end(),
-                   {mode + "_" + generator.register_name, mode + "_rate", mode + "_error%"});
-    view.text_heading[0].insert(view.text_heading[0].end(), {mode, "", ""});
-    view.text_heading[1].insert(view.text_heading[1].end(),
-                                {generator.register_name, "rate", "error%"});
-    view.right_aligned.insert(view.right_aligned.end(), {false, true, false});
-  }
-  view.rows.push_back(std::move(heading));
-  for (const int32_t baud : rates) {
-    std::vector<std::string> row = {std::to_string(baud)};
-    for (size_t m = 0; m < generator.modes.size(); ++m) {
-      const TSetting best = BestSetting(generator.modes[m], fosc, baud, tolerance);
-      row.insert(row.end(), {generator.register_text(m, best.units), DecimalText(best.rate, format),
-                             Marked(DecimalText(best.error, format), best.within)});
+  json.Key("rates");
+  json.BeginArray();
+  for (const int32_t baud : rates) json.Integer(baud);
+  json.EndArray();
+  json.Key("crystals");
+  json.BeginArray();
+  for (const TCrystal& crystal : crystals) {
+    const std::vector<TRateRecord> records = BestRecords(family, crystal.fosc, rates, tolerance);
+    std::vector<std::string> row = {crystal.mhz_text};
+    int64_t within = 0;
+    json.BeginObject();
+    json.Key("mhz");
+    json.String(crystal.mhz_text);
+    json.Key("fosc");
+    json.Integer(crystal.fosc);
+    json.Key("settings");
+    json.BeginArray();
+    for (const TRateRecord& record : records) {
+      within += record.best.within ? 1 : 0;
+      row.push_back(Marked(std::string(family.modes[record.mode].label) + ":" +
+                               family.RegisterText(record.mode, record.best.units) + " " +
+                               DecimalText(record.best.error, format),
+                           record.best.within));
+      WriteRecord(json, setting_columns, record);
     }
+    json.EndArray();
+    json.Key("within");
+    json.Integer(within);
+    json.EndObject();
+    row.push_back(std::to_string(within));
     view.rows.push_back(std::move(row));
   }
-
-  std::string& json = view.json;
-  {
-    TJsonObject top(json);
-    top.String("generator", generator.name);
-    top.Number("fosc", int64_t{fosc});
-    AppendJsonTexts(top.Key("columns"), view.rows[0]);
-    std::string& rows = top.Key("rows");
-    rows += '[';
-    for (size_t r = 1; r < view.rows.size(); ++r) {
-      Separate(rows, r - 1);
-      AppendJsonTexts(rows, view.rows[r]);
-    }
-    rows += ']';
-  }
-  json += '\n';
+  json.EndArray();
+  json.EndObject();
+  view.json += '\n';
   return view;
 }
 

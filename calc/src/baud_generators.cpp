@@ -22,8 +22,8 @@ constexpr std::array kAvrModes{
     TGeneratorMode{.label = "U2X=0", .oversampling = 16, .min_units = 1, .max_units = 4096},
     TGeneratorMode{.label = "U2X=1", .oversampling = 8, .min_units = 1, .max_units = 4096},
 };
-// UBRR and SPBRGH:SPBRG hold u - 1.
-std::string ValueMinusOneText(size_t, uint64_t u) {
+// UBRR, SPBRGH:SPBRG and the table's bdiv hold u - 1.
+std::string ValueMinusOneText(const TGeneratorMode&, uint64_t u) {
   return Decimal(u - 1);
 }
 
@@ -42,7 +42,8 @@ constexpr std::array kAvrDxModes{
                    .min_units = 64,
                    .max_units = 65535},
 };
-std::string AvrDxText(size_t, uint64_t u) {
+// BAUD and DLM:DLL hold u itself.
+std::string UnitsText(const TGeneratorMode&, uint64_t u) {
   return Decimal(u);
 }
 
@@ -92,9 +93,11 @@ constexpr std::array kStm32Modes{
                    .min_units = 8,
                    .max_units = 32767},
 };
-std::string Stm32Text(size_t mode, uint64_t u) {
-  const uint64_t brr = mode == 0 ? u : ((u >> 3) << 4) | (u & 7);
-  return Hex(brr, 1);
+// BRR = 16 * I + F: u itself with 4 fraction bits, u with a 0 put in at bit
+// 3 with 3.
+std::string Stm32Text(const TGeneratorMode& mode, uint64_t u) {
+  const uint32_t k = mode.fraction_bits;
+  return Hex(((u >> k) << 4) | (u & ((uint64_t{1} << k) - 1)), 1);
 }
 
 // ARM PL011: baud = UARTCLK / (16 * (IBRD + FBRD / 64)), IBRD 1 to 65535,
@@ -107,7 +110,7 @@ constexpr std::array kPl011Modes{
                    .min_units = 64,
                    .max_units = 65535 * 64},
 };
-std::string Pl011Text(size_t, uint64_t u) {
+std::string Pl011Text(const TGeneratorMode&, uint64_t u) {
   return Decimal(u >> 6) + "/" + Decimal(u & 63);
 }
 
@@ -122,9 +125,6 @@ constexpr std::array kEsp32Modes{
                    .min_units = 16,
                    .max_units = (uint64_t{1} << 24) - 1},
 };
-std::string Esp32Text(size_t mode, uint64_t u) {
-  return CustomRegisterText(kEsp32Modes[mode], u);
-}
 
 // ESP-IDF's uart_ll_set_baudrate: (sclk << 4) / baud, cut to a whole number,
 // split into div_int and div_frag.
@@ -138,9 +138,6 @@ std::optional<uint64_t> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud) {
 constexpr std::array k16550Modes{
     TGeneratorMode{.label = "16x", .oversampling = 16, .min_units = 1, .max_units = 65535},
 };
-std::string DivisorText(size_t, uint64_t u) {
-  return Decimal(u);
-}
 
 // 8051 timer 1 in mode 2 (8-bit auto-reload) on a 12-clock core:
 // baud = 2^SMOD / 32 * fosc / (12 * (256 - TH1)), so S = 384 or 192 and
@@ -150,18 +147,23 @@ constexpr std::array k8051Modes{
     TGeneratorMode{.label = "SMOD=0", .oversampling = 384, .min_units = 1, .max_units = 256},
     TGeneratorMode{.label = "SMOD=1", .oversampling = 192, .min_units = 1, .max_units = 256},
 };
-std::string Th1Text(size_t, uint64_t u) {
+std::string Th1Text(const TGeneratorMode&, uint64_t u) {
   return Hex(256 - u, 2);
 }
 
-constexpr std::array kFamilies{
+template <size_t n>
+std::vector<TGeneratorMode> Modes(const std::array<TGeneratorMode, n>& modes) {
+  return {modes.begin(), modes.end()};
+}
+
+const std::vector<TGeneratorFamily> kFamilies{
     TGeneratorFamily{
         .name = "avr",
         .title = "AVR USART (ATmega, classic): UBRR, 12 bits",
         .manual = "ATmega48/88/168 and ATmega640/1280/2560 datasheets, USART: "
                   "Examples of UBRRn Settings for Commonly Used Oscillator Frequencies",
         .register_name = "UBRR",
-        .modes = kAvrModes,
+        .modes = Modes(kAvrModes),
         .register_text = ValueMinusOneText,
     },
     TGeneratorFamily{
@@ -170,8 +172,8 @@ constexpr std::array kFamilies{
         .manual = "megaAVR 0-series and AVR-Dx datasheets, USART: "
                   "The Fractional Baud Rate Generator (BAUD 64 to 65535)",
         .register_name = "BAUD",
-        .modes = kAvrDxModes,
-        .register_text = AvrDxText,
+        .modes = Modes(kAvrDxModes),
+        .register_text = UnitsText,
         .driver = {.name = "megaTinyCore", .units = MegaTinyCoreUnits},
     },
     TGeneratorFamily{
@@ -180,7 +182,7 @@ constexpr std::array kFamilies{
         .manual = "PIC18F2420/4520, PIC18F46J11, PIC16F1938 and PIC16LF1904 datasheets, EUSART: "
                   "Baud Rate Generator, Baud Rates for Asynchronous Modes",
         .register_name = "SPBRGH:SPBRG",
-        .modes = kPicModes,
+        .modes = Modes(kPicModes),
         .register_text = ValueMinusOneText,
     },
     TGeneratorFamily{
@@ -189,7 +191,7 @@ constexpr std::array kFamilies{
         .manual = "RM0008 (STM32F1), RM0090 (STM32F4), RM0351 (STM32L4), RM0367 (STM32L0): "
                   "USART baud rate generation",
         .register_name = "BRR",
-        .modes = kStm32Modes,
+        .modes = Modes(kStm32Modes),
         .register_text = Stm32Text,
     },
     TGeneratorFamily{
@@ -198,7 +200,7 @@ constexpr std::array kFamilies{
         .manual = "ARM PrimeCell UART (PL011) Technical Reference Manual, fractional baud rate "
                   "divider; RP2040 datasheet, UART",
         .register_name = "IBRD/FBRD",
-        .modes = kPl011Modes,
+        .modes = Modes(kPl011Modes),
         .register_text = Pl011Text,
     },
     TGeneratorFamily{
@@ -207,8 +209,8 @@ constexpr std::array kFamilies{
         .manual = "ESP32 Technical Reference Manual, UART: UART_CLKDIV_REG (UART_CLKDIV, "
                   "UART_CLKDIV_FRAG)",
         .register_name = "CLKDIV",
-        .modes = kEsp32Modes,
-        .register_text = Esp32Text,
+        .modes = Modes(kEsp32Modes),
+        .register_text = CustomRegisterText,
         .driver = {.name = "ESP-IDF", .units = EspIdfUnits},
     },
     TGeneratorFamily{
@@ -217,8 +219,8 @@ constexpr std::array kFamilies{
         .manual = "TI TL16C550C datasheet, programmable baud generator: "
                   "Baud Rates Using a 1.8432-MHz Crystal",
         .register_name = "DLM:DLL",
-        .modes = k16550Modes,
-        .register_text = DivisorText,
+        .modes = Modes(k16550Modes),
+        .register_text = UnitsText,
     },
     TGeneratorFamily{
         .name = "8051",
@@ -226,7 +228,7 @@ constexpr std::array kFamilies{
         .manual = "Siemens/Infineon C501 and C513 user's manuals, serial interface: "
                   "Timer 1 Generated Commonly Used Baud Rates",
         .register_name = "TH1",
-        .modes = k8051Modes,
+        .modes = Modes(k8051Modes),
         .register_text = Th1Text,
     },
 };
@@ -242,6 +244,58 @@ const TGeneratorFamily* FindGeneratorFamily(std::string_view name) {
     if (family.name == name) return &family;
   }
   return nullptr;
+}
+
+TGeneratorFamily PrescalerFamily(const TPrescalerSet& prescalers, TDivisorMask divmask) {
+  TGeneratorFamily family{.name = {},
+                          .title = "the divisor table: baud = fosc / (pre * (bdiv + 1))",
+                          .manual = {},
+                          .register_name = "bdiv",
+                          .mode_key = "pre",
+                          .register_key = "bdiv",
+                          .numeric = true,
+                          .modes = {},
+                          .register_text = ValueMinusOneText,
+                          .driver = {}};
+  const TLayout layout = LayoutOf(prescalers);
+  for (int32_t i = 0; i < layout.precount; ++i) {
+    family.modes.push_back(PrescalerMode(layout.pretab[static_cast<size_t>(i)], divmask.Value()));
+  }
+  return family;
+}
+
+TGeneratorMode CustomMode(const TCustomParameters& custom) {
+  const uint64_t one = uint64_t{1} << custom.fraction_bits;
+  return {.label = kCustomName,
+          .pre_divider = custom.pre_divider,
+          .oversampling = custom.oversampling,
+          .fraction_bits = custom.fraction_bits,
+          .min_units = custom.min_whole * one,
+          .max_units = custom.max_whole * one};
+}
+
+TGeneratorFamily CustomFamily(const TCustomParameters& custom) {
+  return {.name = kCustomName,
+          .title = kCustomTitle,
+          .manual = {},
+          .register_name = "divisor",
+          .modes = {CustomMode(custom)},
+          .register_text = CustomRegisterText,
+          .driver = {}};
+}
+
+std::optional<TGeneratorFamily> NamedGenerator(std::string_view name,
+                                               const TCustomParameters& custom) {
+  if (name == kCustomName) return CustomFamily(custom);
+  if (const TGeneratorFamily* family = FindGeneratorFamily(name)) return *family;
+  return std::nullopt;
+}
+
+std::vector<TGeneratorName> GeneratorNames() {
+  std::vector<TGeneratorName> names;
+  for (const TGeneratorFamily& family : kFamilies) names.push_back({family.name, family.title});
+  names.push_back({kCustomName, kCustomTitle});
+  return names;
 }
 
 std::string CustomRegisterText(const TGeneratorMode& mode, uint64_t units) {

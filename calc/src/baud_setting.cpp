@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 
 #if !defined(__SIZEOF_INT128__)
@@ -246,16 +245,6 @@ TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, 
     }
   }
   return {best_mode, Figures(best, baud, tolerance)};
-}
-
-TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask) {
-  const std::optional<size_t> index = PrescalerIndex(pre);
-  return TGeneratorMode{.label = index ? kPrescalers[*index].name : std::string_view(),
-                        .pre_divider = 1,
-                        .oversampling = pre < 0 ? 0u : static_cast<uint32_t>(pre),
-                        .fraction_bits = 0,
-                        .min_units = 1,
-                        .max_units = divmask < 0 ? 0u : static_cast<uint64_t>(divmask) + 1};
 }
 
 }  // namespace veltrano

@@ -38,24 +38,45 @@ auto& At(Array&& array, int32_t index) {
 
 }  // namespace
 
+TLayout LayoutOf(const TPrescalerSet& prescalers) {
+  TLayout layout;
+  for (size_t i = 0; i < kPrescalers.size(); ++i) {
+    if (prescalers.Has(i)) layout.pretab[static_cast<size_t>(layout.precount++)] = kPrescalers[i].value;
+  }
+  return layout;
+}
+
 TLayout SetupGrid(TTable& grid, const TPrescalerSet& prescalers,
                   std::span<const int32_t> baudtab) {
   const auto rates = static_cast<int32_t>(baudtab.size());
   grid.SetRowCount(rates + 1);
   grid.SetCell(0, 0, "baud");
   grid.SetColCount(2 * prescalers.Count() + 1);
-  TLayout layout;
-  int32_t k = 0;
-  for (size_t i = 0; i < kPrescalers.size(); ++i) {
-    if (!prescalers.Has(i)) continue;
-    grid.SetCell(2 * k + 1, 0, kPrescalers[i].bdiv_heading);
-    grid.SetCell(2 * k + 2, 0, kPrescalers[i].error_heading);
-    layout.pretab[static_cast<size_t>(k)] = kPrescalers[i].value;
-    ++k;
+  const TLayout layout = LayoutOf(prescalers);
+  for (int32_t k = 0; k < layout.precount; ++k) {
+    const TPrescaler& prescaler = kPrescalers[*PrescalerIndex(layout.pretab[static_cast<size_t>(k)])];
+    grid.SetCell(2 * k + 1, 0, prescaler.bdiv_heading);
+    grid.SetCell(2 * k + 2, 0, prescaler.error_heading);
   }
-  layout.precount = k;
   for (int32_t r = 1; r <= rates; ++r) grid.SetCell(0, r, IntText(At(baudtab, r - 1)));
   return layout;
+}
+
+const TPrescaler* PrescalerNamed(std::string_view name) {
+  for (const TPrescaler& prescaler : kPrescalers) {
+    if (prescaler.name == name) return &prescaler;
+  }
+  return nullptr;
+}
+
+TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask) {
+  const std::optional<size_t> index = PrescalerIndex(pre);
+  return TGeneratorMode{.label = index ? kPrescalers[*index].name : std::string_view(),
+                        .pre_divider = 1,
+                        .oversampling = pre < 0 ? 0u : static_cast<uint32_t>(pre),
+                        .fraction_bits = 0,
+                        .min_units = 1,
+                        .max_units = divmask < 0 ? 0u : static_cast<uint64_t>(divmask) + 1};
 }
 
 int32_t CalcDivisor(int32_t fosc, int32_t pre, int32_t baud) {
@@ -73,28 +94,34 @@ int32_t FoscHz(std::string_view mhz_text, TNumberFormat format) {
   return static_cast<int32_t>(hz);
 }
 
+TDivisorCell DivisorCell(int32_t fosc, int32_t pre, int32_t baud, TDivisorMask divmask,
+                         TNumberFormat format) {
+  TDivisorCell cell;
+  cell.bdiv = CalcDivisor(fosc, pre, baud);
+  cell.bdiv_text = DivisorText(cell.bdiv, divmask);
+  if (cell.bdiv < 0) {
+    cell.error_text = "*";
+    return cell;
+  }
+  const int32_t a = Div(fosc, Mul(pre, Add(cell.bdiv, 1)));
+  const TExtended exact = (TExtended::FromInt(a) / TExtended::FromInt(baud) - TExtended::FromInt(1)) *
+                          TExtended::FromInt(100);
+  const float e = exact.ToFloat();
+  const std::string t = FixedText(TExtended::FromFloat(e), format);
+  cell.error_text = (e >= kErrorLimitPercent || e <= -kErrorLimitPercent) ? "*" + t + "*" : t;
+  return cell;
+}
+
 int32_t FillTable(TTable& grid, const TLayout& layout, std::span<const int32_t> baudtab,
                   std::string_view mhz_text, TDivisorMask divmask, TNumberFormat format) {
   const int32_t fosc = FoscHz(mhz_text, format);
   const auto rates = static_cast<int32_t>(baudtab.size());
-  const TExtended one = TExtended::FromInt(1);
-  const TExtended hundred = TExtended::FromInt(100);
   for (int32_t i = 1; i <= layout.precount; ++i) {
     const int32_t p = At(layout.pretab, i - 1);
     for (int32_t r = 1; r <= rates; ++r) {
-      const int32_t b = At(baudtab, r - 1);
-      const int32_t n = CalcDivisor(fosc, p, b);
-      grid.SetCell(2 * i - 1, r, DivisorText(n, divmask));
-      if (n < 0) {
-        grid.SetCell(2 * i, r, "*");
-        continue;
-      }
-      const int32_t a = Div(fosc, Mul(p, Add(n, 1)));
-      const TExtended exact = (TExtended::FromInt(a) / TExtended::FromInt(b) - one) * hundred;
-      const float e = exact.ToFloat();
-      const std::string t = FixedText(TExtended::FromFloat(e), format);
-      grid.SetCell(2 * i, r,
-                   (e >= kErrorLimitPercent || e <= -kErrorLimitPercent) ? "*" + t + "*" : t);
+      const TDivisorCell cell = DivisorCell(fosc, p, At(baudtab, r - 1), divmask, format);
+      grid.SetCell(2 * i - 1, r, cell.bdiv_text);
+      grid.SetCell(2 * i, r, cell.error_text);
     }
   }
   return fosc;

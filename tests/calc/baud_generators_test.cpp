@@ -87,7 +87,7 @@ TEST_P(ManualExample, NearestSettingAsTheManualWritesIt) {
   const TGeneratorFamily& family = Family(e.family);
   ASSERT_LT(e.mode, family.modes.size());
   const TSetting s = BestSetting(family.modes[e.mode], e.fclk, e.baud, kTwoPercent);
-  EXPECT_EQ(family.register_text(e.mode, s.units), e.register_text);
+  EXPECT_EQ(family.RegisterText(e.mode, s.units), e.register_text);
   EXPECT_EQ(DecimalText(s.rate), e.rate);
   EXPECT_EQ(DecimalText(s.error), e.error);
 }
@@ -203,7 +203,7 @@ TEST_P(PrintedSetting, ExactFiguresOfTheManualsSetting) {
   const TPrintedSetting& p = GetParam();
   const TGeneratorFamily& family = Family(p.family);
   const TGeneratorMode& mode = family.modes[p.mode];
-  EXPECT_EQ(family.register_text(p.mode, p.units), p.register_text);
+  EXPECT_EQ(family.RegisterText(p.mode, p.units), p.register_text);
   const TSetting s = SettingAt(mode, p.fclk, p.baud, p.units, kTwoPercent);
   EXPECT_EQ(DecimalText(s.rate), p.rate);
   EXPECT_EQ(DecimalText(s.error), p.error);
@@ -274,7 +274,7 @@ TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
   };
   for (const TCase& c : cases) {
     const TGeneratorFamily& family = Family(c.family);
-    EXPECT_EQ(family.register_text(c.mode, c.units), c.text) << c.family << " " << c.units;
+    EXPECT_EQ(family.RegisterText(c.mode, c.units), c.text) << c.family << " " << c.units;
   }
   // The ends themselves: one step beyond is outside each range.
   EXPECT_EQ(Family("pl011").modes[0].max_units, 65535u * 64);
@@ -289,7 +289,7 @@ TEST(GeneratorFamilies, Stm32Over8EncodingIsOneToOne) {
   const TGeneratorMode& mode = stm32.modes[1];
   std::set<uint64_t> seen;
   for (uint64_t u = mode.min_units; u <= mode.max_units; ++u) {
-    const uint64_t brr = std::stoull(stm32.register_text(1, u), nullptr, 16);
+    const uint64_t brr = std::stoull(stm32.RegisterText(1, u), nullptr, 16);
     ASSERT_EQ(brr & 8, 0u) << u;
     ASSERT_EQ((brr >> 4) * 8 + (brr & 7), u);
     ASSERT_TRUE(seen.insert(brr).second) << u;

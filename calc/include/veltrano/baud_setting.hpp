@@ -92,8 +92,8 @@ TSetting SettingAt(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint6
                    TPercent tolerance);
 
 // The real rate of setting u alone, 2 decimals: the rate of the mode's
-// smallest setting is the highest it makes (the divisor table's max_rate is
-// RateOf(PrescalerMode(pre, divmask), fosc, 1) = fosc / pre). u >= 1; refuses
+// smallest setting is the highest it makes (for the divisor table's integer
+// generator, fosc / pre). u >= 1; refuses
 // what SettingAt refuses but the rate.
 //   RateOf({.oversampling = 16, .fraction_bits = 6, ...}, 125000000, 4340) -> 115207.37
 TDecimal RateOf(const TGeneratorMode& mode, int32_t fclk, uint64_t units);
@@ -113,9 +113,5 @@ struct TModeSetting {
 };
 TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, int32_t baud,
                            TPercent tolerance);
-
-// The divisor table's integer generator: prescaler `pre` as S, u = bdiv + 1,
-// bdiv from 0 to divmask.
-TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask);
 
 }  // namespace veltrano

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "veltrano/baud_setting.hpp"
 #include "veltrano/number_format.hpp"
 #include "veltrano/table.hpp"
 
@@ -60,6 +61,10 @@ constexpr std::optional<size_t> PrescalerIndex(int32_t value) {
   }
   return std::nullopt;
 }
+
+// The prescaler a user names ("16"), or nullptr.
+//   PrescalerNamed("8") -> &kPrescalers[2]   PrescalerNamed("32") -> nullptr
+const TPrescaler* PrescalerNamed(std::string_view name);
 
 // Which prescalers the table shows, indexed like kPrescalers.
 class TPrescalerSet {
@@ -130,6 +135,12 @@ class TDivisorMask {
   int32_t bits_ = kDefaultBits;
 };
 
+// The table's integer generator as a mode of the exact search: prescaler
+// `pre` as S, u = bdiv + 1 with bdiv from 0 to divmask, labelled with the
+// prescaler's name (empty for a value outside kPrescalers).
+//   PrescalerMode(64, 255) -> {label "64", S 64, k 0, u 1..256}
+TGeneratorMode PrescalerMode(int32_t pre, int32_t divmask);
+
 // What a layout found: the values of the selected prescalers packed from
 // index 0 in the table's order (only the first precount entries count; the
 // others are 0) and their number.
@@ -144,8 +155,12 @@ struct TComputed {
   int32_t fosc = 0;
 };
 
+// The layout of these prescalers: their values in the table's order.
+//   LayoutOf(TPrescalerSet::Of({8, 64})) -> pretab {64, 8, 0, 0}, precount 2
+TLayout LayoutOf(const TPrescalerSet& prescalers);
+
 // Lays the table out for these prescalers and rates: baudtab.size() + 1 rows,
-// 2n + 1 columns for n prescalers, the headings and the baud column. Writes no
+// 2n + 1 columns for n prescalers (LayoutOf), the headings and the baud column. Writes no
 // divisor or error cell. Cannot fail (baudtab holds fewer than 2^31 - 1 rates).
 //   SetupGrid(grid, TPrescalerSet::Of({64, 8}), kBaudRates)
 //     -> pretab {64, 8, 0, 0}, precount 2; 14 rows, 5 columns, cell (3, 0) "div8_bdiv"
@@ -158,6 +173,21 @@ TLayout SetupGrid(TTable& grid, const TPrescalerSet& prescalers,
 // Throws TFailure(kIntegerOverflow) where 32 bits overflow.
 int32_t CalcDivisor(int32_t fosc, int32_t pre, int32_t baud);
 
+// The two cells of one rate and prescaler as the table shows them: the
+// divisor, its text (DivisorText), and the error text: "*" for a negative
+// divisor, else the real rate's deviation in percent with one decimal, set
+// between asterisks at kErrorLimitPercent or more either way.
+struct TDivisorCell {
+  int32_t bdiv = 0;
+  std::string bdiv_text;
+  std::string error_text;
+};
+//   DivisorCell(8000000, 16, 57600, TDivisorMask(), {}) -> {7, "7", "* 8.5*"}
+//   DivisorCell(8000000, 16, 1000000, TDivisorMask(), {}) -> {-1, "*-1*", "*"}
+// Throws TFailure(kIntegerOverflow) where 32 bits overflow.
+TDivisorCell DivisorCell(int32_t fosc, int32_t pre, int32_t baud, TDivisorMask divmask,
+                         TNumberFormat format);
+
 // A frequency text in MHz to the table's fosc in Hz: FrequencyHz, then the
 // 32-bit check.
 //   FoscHz("1.8432") -> 1843200
@@ -166,7 +196,7 @@ int32_t CalcDivisor(int32_t fosc, int32_t pre, int32_t baud);
 int32_t FoscHz(std::string_view mhz_text, TNumberFormat format = {});
 
 // Converts the frequency text and fills every divisor and error cell of the
-// layout, the rows in baudtab's order; returns fosc.
+// layout with DivisorCell, the rows in baudtab's order; returns fosc.
 //   FillTable(grid, SetupGrid(grid, TPrescalerSet::Of({16})), kBaudRates, "1.8432",
 //             TDivisorMask(), {}) -> 1843200; cell (1, 1) "383", cell (2, 1) " 0.0"
 // A failure (those of FoscHz; kIntegerOverflow for a rate whose divisor

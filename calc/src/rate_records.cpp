@@ -1,0 +1,70 @@
+#include "veltrano/rate_records.hpp"
+
+namespace veltrano {
+
+std::vector<TRateRecord> RateRecords(const TGeneratorFamily& family, int32_t fosc,
+                                     std::span<const int32_t> rates, TPercent tolerance) {
+  std::vector<TRateRecord> records;
+  records.reserve(rates.size() * family.modes.size());
+  for (const int32_t baud : rates) {
+    for (size_t m = 0; m < family.modes.size(); ++m) {
+      const TGeneratorMode& mode = family.modes[m];
+      TRateRecord record{.baud = baud,
+                         .mode = m,
+                         .best = BestSetting(mode, fosc, baud, tolerance),
+                         .driver = std::nullopt,
+                         .table = std::nullopt};
+      if (family.driver.units != nullptr && fosc >= 1) {
+        if (const std::optional<uint64_t> units = family.driver.units(m, fosc, baud)) {
+          record.driver = SettingAt(mode, fosc, baud, *units, tolerance);
+        }
+      }
+      records.push_back(record);
+    }
+  }
+  return records;
+}
+
+std::vector<TRateRecord> TableRecords(const TPrescalerSet& prescalers, TDivisorMask divmask,
+                                      int32_t fosc, std::span<const int32_t> rates,
+                                      TPercent tolerance, TNumberFormat format) {
+  const TGeneratorFamily family = PrescalerFamily(prescalers, divmask);
+  std::vector<TRateRecord> records = RateRecords(family, fosc, rates, tolerance);
+  // The family's modes are the layout's prescalers, in its order.
+  const TLayout layout = LayoutOf(prescalers);
+  for (TRateRecord& record : records) {
+    const TGeneratorMode& mode = family.modes[record.mode];
+    TTableEntry entry{
+        .cell = DivisorCell(fosc, layout.pretab[record.mode], record.baud, divmask, format),
+        .real = std::nullopt};
+    if (entry.cell.bdiv >= 0) {
+      entry.real = SettingAt(mode, fosc, record.baud, static_cast<uint64_t>(entry.cell.bdiv) + 1,
+                             tolerance);
+    }
+    record.table = std::move(entry);
+  }
+  return records;
+}
+
+std::vector<TRateRecord> BestRecords(const TGeneratorFamily& family, int32_t fosc,
+                                     std::span<const int32_t> rates, TPercent tolerance) {
+  std::vector<TRateRecord> records;
+  records.reserve(rates.size());
+  for (const int32_t baud : rates) {
+    const TModeSetting best = BestOverModes(family.modes, fosc, baud, tolerance);
+    records.push_back({.baud = baud,
+                       .mode = best.mode,
+                       .best = best.setting,
+                       .driver = std::nullopt,
+                       .table = std::nullopt});
+  }
+  return records;
+}
+
+std::vector<TDecimal> MaxRates(const TGeneratorFamily& family, int32_t fosc) {
+  std::vector<TDecimal> rates;
+  for (const TGeneratorMode& mode : family.modes) rates.push_back(RateOf(mode, fosc, mode.min_units));
+  return rates;
+}
+
+}  // namespace veltrano
