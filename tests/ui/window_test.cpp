@@ -593,14 +593,17 @@ class WindowTest : public QObject {
   }
 
   // Last: closing the window quits the application, which no later test
-  // could survive.
+  // could survive. Its handler is entered as every other one is, by name.
   void closeEndsProgram() {
     QVERIFY(QApplication::quitOnLastWindowClosed());
+    QSignalSpy entered(form_.get(), &TForm1::handlerEntered);
     QTimer::singleShot(0, form_.get(), [this] { form_->close(); });
     // Should the loop not end, end it with a code the test rejects.
     QTimer::singleShot(30000, qApp, [] { QCoreApplication::exit(3); });
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!form_->isVisible());
+    QCOMPARE(entered.size(), 1);
+    QCOMPARE(entered[0][0].toString(), QStringLiteral("FormClose"));
   }
 };
 

@@ -47,18 +47,30 @@ constexpr QPoint kDesignedPlace{236, 144};
 // The entries of the preset list are 13 pixels high, like the window's text.
 constexpr int kPresetItemHeight = 13;
 
-// The names handlerEntered announces.
+// The names handlerEntered announces, one table per kind of handler.
+template <typename Handler>
 struct TNamedHandler {
-  void (TForm1::*handler)(QObject*);
+  Handler handler;
   const char* name;
 };
-constexpr TNamedHandler kHandlerNames[] = {
+constexpr TNamedHandler<void (TForm1::*)(QObject*)> kHandlerNames[] = {
     {&TForm1::FormCreate, "FormCreate"},       {&TForm1::FormResize, "FormResize"},
     {&TForm1::GoBtnClick, "GoBtnClick"},       {&TForm1::pre64Click, "pre64Click"},
     {&TForm1::pre4Click, "pre4Click"},         {&TForm1::AVRnClick, "AVRnClick"},
     {&TForm1::AVRdClick, "AVRdClick"},         {&TForm1::divspinChange, "divspinChange"},
     {&TForm1::SelFreqClick, "SelFreqClick"},
 };
+constexpr TNamedHandler<void (TForm1::*)(QObject*, TCloseAction&)> kCloseHandlerNames[] = {
+    {&TForm1::FormClose, "FormClose"},
+};
+
+template <typename Handler, size_t n>
+const char* NameOf(Handler handler, const TNamedHandler<Handler> (&names)[n]) {
+  for (const TNamedHandler<Handler>& named : names) {
+    if (named.handler == handler) return named.name;
+  }
+  throw std::logic_error("A handler without a name");
+}
 
 }  // namespace
 
@@ -69,11 +81,13 @@ void TForm1::EnterHandler(const QString& handler) {
 }
 
 void TForm1::Run(THandler handler, QObject* sender) {
-  const auto named = std::find_if(std::begin(kHandlerNames), std::end(kHandlerNames),
-                                  [handler](const TNamedHandler& n) { return n.handler == handler; });
-  if (named == std::end(kHandlerNames)) throw std::logic_error("A handler without a name");
-  EnterHandler(QString::fromLatin1(named->name));
+  EnterHandler(QString::fromLatin1(NameOf(handler, kHandlerNames)));
   (this->*handler)(sender);
+}
+
+void TForm1::Run(TCloseHandler handler, QObject* sender, TCloseAction& action) {
+  EnterHandler(QString::fromLatin1(NameOf(handler, kCloseHandlerNames)));
+  (this->*handler)(sender, action);
 }
 
 void TForm1::FromEvent(const std::function<void()>& handling) noexcept {
@@ -303,10 +317,7 @@ void TForm1::moveEvent(QMoveEvent* event) {
 
 void TForm1::closeEvent(QCloseEvent* event) {
   TCloseAction action = TCloseAction::caHide;
-  FromEvent([&] {
-    EnterHandler(QStringLiteral("FormClose"));
-    FormClose(this, action);
-  });
+  FromEvent([&] { Run(&TForm1::FormClose, this, action); });
   if (action == TCloseAction::caNone) {
     event->ignore();
   } else {

@@ -108,6 +108,7 @@ class TForm1 : public QWidget, public Ui::Form1 {
 
  private:
   using THandler = void (TForm1::*)(QObject*);
+  using TCloseHandler = void (TForm1::*)(QObject*, TCloseAction&);
 
   void CreateControls();
   void ConnectHandlers();
@@ -116,8 +117,9 @@ class TForm1 : public QWidget, public Ui::Form1 {
   // through Changed.
   template <typename Control, typename Notification>
   void Bind(Control* control, Notification notification, THandler handler);
-  // Runs a handler through EnterHandler.
+  // Runs a handler through EnterHandler, which announces its name.
   void Run(THandler handler, QObject* sender);
+  void Run(TCloseHandler handler, QObject* sender, TCloseAction& action);
   // The one place where the handling of a user's event (a control's
   // notification, a resize, a close) starts: a failure of its handlers ends
   // there and is shown. No failure passes through Qt's delivery.
