@@ -1,0 +1,146 @@
+// The records behind veltrano-table's views: their order, the table's own
+// cells beside the exact settings, the drivers' settings, the best over the
+// modes, and the generator values that the table and custom are.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "veltrano/baud_generators.hpp"
+#include "veltrano/divisor_table.hpp"
+#include "veltrano/rate_records.hpp"
+
+namespace veltrano {
+namespace {
+
+constexpr TPercent kTwoPercent{2, 1};
+
+// Every record of the divisor table carries the cell pair that the window's
+// grid shows for its rate and prescaler, whichever prescalers, widths and
+// clocks (negative and zero ones included) are chosen.
+TEST(TableRecords, CarryTheGridsCellsInRecordOrder) {
+  const std::vector<int32_t> rates = {300, 9600, 57600, 115200, 1000000, 33554431};
+  for (const TPrescalerSet prescalers :
+       {TPrescalerSet::Of({64, 16, 8, 4}), TPrescalerSet::Of({4, 64}), TPrescalerSet::Of({8})}) {
+    for (const char* mhz : {"8.0", "1.8432", "0", "-16", "2147.483647"}) {
+      for (const int32_t bits : {8, 12, 16}) {
+        const TDivisorMask divmask = *TDivisorMask::ForBits(bits);
+        TTextGrid grid;
+        const TComputed computed = Compute(grid, prescalers, rates, mhz, divmask, {});
+        const std::vector<TRateRecord> records =
+            TableRecords(prescalers, divmask, computed.fosc, rates, kTwoPercent, {});
+        const auto modes = static_cast<size_t>(prescalers.Count());
+        ASSERT_EQ(records.size(), rates.size() * modes);
+        for (size_t i = 0; i < records.size(); ++i) {
+          const TRateRecord& record = records[i];
+          const auto row = static_cast<int32_t>(i / modes + 1);
+          const auto col = static_cast<int32_t>(2 * (i % modes) + 1);
+          ASSERT_TRUE(record.table.has_value());
+          EXPECT_EQ(record.baud, rates[i / modes]);
+          EXPECT_EQ(record.mode, i % modes);
+          EXPECT_EQ(record.table->cell.bdiv_text, grid.Shown(col, row)) << mhz << " " << i;
+          EXPECT_EQ(record.table->cell.error_text, grid.Shown(col + 1, row)) << mhz << " " << i;
+          EXPECT_EQ(record.table->real.has_value(), record.table->cell.bdiv >= 0);
+        }
+      }
+    }
+  }
+}
+
+// The table's own divisor beside the nearest one: 16 MHz, 57600, prescaler 8
+// (AVR U2X=1): the table truncates to 33 (+2.12 %), the nearest is 34.
+TEST(TableRecords, RealSettingOfTheTablesDivisor) {
+  const std::vector<int32_t> rates = {57600};
+  const std::vector<TRateRecord> records =
+      TableRecords(TPrescalerSet::Of({8}), {}, 16000000, rates, kTwoPercent, {});
+  ASSERT_EQ(records.size(), 1u);
+  EXPECT_EQ(records[0].table->cell.bdiv, 33);
+  EXPECT_EQ(DecimalText(records[0].table->real->rate), "58823.53");
+  EXPECT_EQ(DecimalText(records[0].table->real->error), "2.12");
+  EXPECT_FALSE(records[0].table->real->within);
+  EXPECT_EQ(records[0].best.units, 35u);
+  EXPECT_EQ(DecimalText(records[0].best.error), "-0.79");
+}
+
+// A driver's setting is asked only of a family with a driver, for a clock of
+// 1 Hz or more, and is absent where the driver does not use the mode.
+TEST(RateRecords, DriverSettingsWhereTheDriverHasOne) {
+  const std::vector<int32_t> rates = {115200, 2000000};
+  const TGeneratorFamily& dx = *FindGeneratorFamily("avr-dx");
+  const std::vector<TRateRecord> records = RateRecords(dx, 16000000, rates, kTwoPercent);
+  ASSERT_EQ(records.size(), 4u);
+  // megaTinyCore: 115200 without CLK2X, BAUD 555; 2000000 with CLK2X, BAUD 64.
+  EXPECT_EQ(records[0].driver->units, 555u);
+  EXPECT_FALSE(records[1].driver.has_value());
+  EXPECT_FALSE(records[2].driver.has_value());
+  EXPECT_EQ(records[3].driver->units, 64u);
+  for (const TRateRecord& record : RateRecords(dx, 0, rates, kTwoPercent)) {
+    EXPECT_FALSE(record.driver.has_value());
+  }
+  for (const TRateRecord& record :
+       RateRecords(*FindGeneratorFamily("stm32"), 16000000, rates, kTwoPercent)) {
+    EXPECT_FALSE(record.driver.has_value());
+    EXPECT_FALSE(record.table.has_value());
+  }
+}
+
+// The best over the modes goes to the mode first in the family's order on a
+// tie: at 1.8432 MHz, 9600 is exact with the table's 64, 16 and 8.
+TEST(BestRecords, NearestOverModesFirstModeOnATie) {
+  const std::vector<int32_t> rates = {9600, 250000};
+  const TGeneratorFamily table = PrescalerFamily(TPrescalerSet::Of({8, 16, 64}), {});
+  const std::vector<TRateRecord> records = BestRecords(table, 1843200, rates, kTwoPercent);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(table.modes[records[0].mode].label, "64");
+  EXPECT_EQ(table.RegisterText(records[0].mode, records[0].best.units), "2");
+  EXPECT_EQ(table.modes[records[1].mode].label, "8");
+  EXPECT_EQ(DecimalText(records[1].best.error), "-7.84");
+}
+
+TEST(MaxRates, TheSmallestSettingOfEachMode) {
+  std::vector<std::string> texts;
+  for (const TDecimal rate : MaxRates(*FindGeneratorFamily("avr-dx"), 16000000)) {
+    texts.push_back(DecimalText(rate));
+  }
+  EXPECT_EQ(texts, (std::vector<std::string>{"1000000.00", "2000000.00"}));
+}
+
+// The table's prescalers and custom are generators like the named families.
+TEST(GeneratorValues, PrescalersAndCustom) {
+  const TGeneratorFamily table =
+      PrescalerFamily(TPrescalerSet::Of({4, 16}), *TDivisorMask::ForBits(8));
+  ASSERT_EQ(table.modes.size(), 2u);
+  EXPECT_EQ(table.modes[0].label, "16");
+  EXPECT_EQ(table.modes[1].label, "4");
+  EXPECT_EQ(table.modes[1].max_units, 256u);
+  EXPECT_TRUE(table.name.empty());
+  EXPECT_TRUE(table.numeric);
+  EXPECT_EQ(table.RegisterText(0, 104), "103");
+  EXPECT_TRUE(PrescalerFamily({}, {}).modes.empty());
+
+  const TCustomParameters custom{.pre_divider = 2, .oversampling = 1, .fraction_bits = 4,
+                                 .min_whole = 1, .max_whole = 4095};
+  const std::optional<TGeneratorFamily> named = NamedGenerator(kCustomName, custom);
+  ASSERT_TRUE(named.has_value());
+  EXPECT_EQ(named->name, "custom");
+  ASSERT_EQ(named->modes.size(), 1u);
+  EXPECT_EQ(named->modes[0].pre_divider, 2u);
+  EXPECT_EQ(named->modes[0].min_units, 16u);
+  EXPECT_EQ(named->modes[0].max_units, 4095u * 16);
+  EXPECT_EQ(named->RegisterText(0, 5556), "347+4/16");
+  EXPECT_EQ(NamedGenerator("stm32", custom)->register_name, "BRR");
+  EXPECT_FALSE(NamedGenerator("Custom", custom).has_value());
+  EXPECT_FALSE(NamedGenerator("", custom).has_value());
+
+  // Every name NamedGenerator takes is listed, custom last.
+  const std::vector<TGeneratorName> names = GeneratorNames();
+  ASSERT_EQ(names.size(), GeneratorFamilies().size() + 1);
+  for (const TGeneratorName& name : names) {
+    EXPECT_TRUE(NamedGenerator(name.name, {}).has_value()) << name.name;
+    EXPECT_FALSE(name.title.empty()) << name.name;
+  }
+  EXPECT_EQ(names.back().name, kCustomName);
+}
+
+}  // namespace
+}  // namespace veltrano
