@@ -1,54 +1,61 @@
 #include "json_writer.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 namespace veltrano::cli {
 
+namespace {
+
+bool NeedsEscape(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return c == '"' || c == '\\' || u < 0x20 || u == 0x7f;
+}
+
+}  // namespace
+
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
+  size_t plain = 0;
+  while (plain < text.size() && !NeedsEscape(text[plain])) ++plain;
+  out.append(text.data(), plain);
+  for (const char c : text.substr(plain)) {
+    if (!NeedsEscape(c)) {
+      out += c;
+    } else if (c == '"' || c == '\\') {
       out += '\\';
       out += c;
-    } else if (u < 0x20 || u == 0x7f) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out += escape;
     } else {
-      out += c;
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+      out += escape;
     }
   }
   out += '"';
 }
 
 void TJsonWriter::Value() {
-  if (after_key_) {
-    after_key_ = false;
-    return;
-  }
-  if (!filled_.empty()) {
-    if (filled_.back()) out_ += ", ";
-    filled_.back() = true;
-  }
+  if (separate_) out_.append(", ", 2);
+  separate_ = true;
 }
 
 void TJsonWriter::Open(char bracket) {
   Value();
   out_ += bracket;
-  filled_.push_back(false);
+  separate_ = false;
 }
 
 void TJsonWriter::Close(char bracket) {
   out_ += bracket;
-  if (!filled_.empty()) filled_.pop_back();
+  separate_ = true;
 }
 
 void TJsonWriter::Key(std::string_view key) {
   Value();
   AppendJsonString(out_, key);
-  out_ += ": ";
-  after_key_ = true;
+  out_.append(": ", 2);
+  // The member's value follows without a separator.
+  separate_ = false;
 }
 
 void TJsonWriter::String(std::string_view text) {
@@ -58,7 +65,9 @@ void TJsonWriter::String(std::string_view text) {
 
 void TJsonWriter::Integer(int64_t value) {
   Value();
-  out_ += std::to_string(value);
+  char digits[24];
+  const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+  out_.append(digits, end.ptr);
 }
 
 void TJsonWriter::Decimal(TDecimal value) {

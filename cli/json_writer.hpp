@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "veltrano/baud_setting.hpp"
 
@@ -18,8 +17,9 @@ namespace veltrano::cli {
 void AppendJsonString(std::string& out, std::string_view text);
 
 // Writes values into `out` as they come. Inside an object, Key comes before
-// each value; the writer puts the separators. Begin and End pair as in JSON;
-// the writer does not check the pairing, the views' tests do.
+// each value; the writer puts the separators. Begin and End pair as in JSON,
+// a value follows each key: the writer does not check either, the views'
+// tests and the command line's fuzz target parse what it writes.
 //   TJsonWriter json(out);
 //   json.BeginObject(); json.Key("fosc"); json.Integer(8000000);
 //   json.Key("rate"); json.Decimal({960000, 2}); json.EndObject();
@@ -44,15 +44,15 @@ class TJsonWriter {
   void Null();
 
  private:
-  // The separator before a value: none after a key or first in a container.
+  // The separator before a key or a value that is not a member's: none
+  // first in a container.
   void Value();
   void Open(char bracket);
   void Close(char bracket);
 
   std::string& out_;
-  // Per open container: whether it holds a value yet.
-  std::vector<bool> filled_;
-  bool after_key_ = false;
+  // Whether a key or element written next follows a value of its container.
+  bool separate_ = false;
 };
 
 }  // namespace veltrano::cli

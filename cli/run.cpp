@@ -19,31 +19,38 @@ TOutcome Printed(std::string out, const char* what) {
   return {.exit_code = kPrinted, .out = std::move(out), .what = what, .message = {}};
 }
 
-// The table or a view, computed; throws TFailure and TUsageError.
-TView ComputedView(const TOptions& options) {
+EOutput OutputOf(const TOptions& options) {
+  if (options.json) return EOutput::kJson;
+  return options.csv ? EOutput::kCsv : EOutput::kText;
+}
+
+// The table or a view in the form asked for; throws TFailure and
+// TUsageError.
+std::string ViewText(const TOptions& options) {
+  const EOutput output = OutputOf(options);
   const bool table = options.generator.empty();
   const TGeneratorFamily family = table ? PrescalerFamily(options.prescalers, options.divmask)
                                         : *NamedGenerator(options.generator, options.custom);
   if (options.crystals) {
     return CrystalView(family, options.crystal_list, options.rates, options.tolerance,
-                       options.format);
+                       options.format, output);
   }
   const int32_t fosc = FoscHz(options.frequency, options.format);
+  if (table && !options.detail) {
+    return TableView(family, options.divmask, fosc, options.rates,
+                     TableCells(options.prescalers, options.divmask, fosc, options.rates,
+                                options.format),
+                     output);
+  }
   const std::vector<TRateRecord> records =
       table ? TableRecords(options.prescalers, options.divmask, fosc, options.rates,
                            options.tolerance, options.format)
             : RateRecords(family, fosc, options.rates, options.tolerance);
   if (options.detail) {
     return DetailView(family, fosc, records, options.format,
-                      table ? std::optional(options.divmask) : std::nullopt);
+                      table ? std::optional(options.divmask) : std::nullopt, output);
   }
-  return table ? TableView(family, options.divmask, fosc, options.rates, records)
-               : GeneratorTable(family, fosc, options.rates, records, options.format);
-}
-
-EOutput OutputOf(const TOptions& options) {
-  if (options.json) return EOutput::kJson;
-  return options.csv ? EOutput::kCsv : EOutput::kText;
+  return GeneratorTable(family, fosc, options.rates, records, options.format, output);
 }
 
 }  // namespace
@@ -56,7 +63,7 @@ TOutcome RunTable(std::span<const std::string> args) {
     if (options.version) {
       return Printed(std::string("veltrano-table ") + kVersion + "\n", "the version");
     }
-    return Printed(ViewText(ComputedView(options), OutputOf(options)), "the table");
+    return Printed(ViewText(options), "the table");
   } catch (const TUsageError& error) {
     return {.exit_code = kUsageError,
             .out = {},

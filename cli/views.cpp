@@ -224,32 +224,55 @@ std::vector<std::string> RecordRow(const std::vector<TColumn>& columns, const TR
   return row;
 }
 
+// The text and CSV forms of a view.
+struct TRows {
+  // The heading row, then the data rows: the CSV form, and the text form
+  // where text_heading is empty.
+  std::vector<std::vector<std::string>> rows;
+  // Where not empty, the heading rows of the text form in place of rows[0].
+  std::vector<std::vector<std::string>> text_heading;
+  // The columns of numbers, right-aligned in the text form.
+  std::vector<bool> right_aligned;
+};
+
+std::string RowsText(const TRows& view, EOutput output) {
+  if (output == EOutput::kCsv) return CsvText(view.rows);
+  if (view.text_heading.empty()) return AlignedText(view.rows, view.right_aligned);
+  std::vector<std::vector<std::string>> rows = view.text_heading;
+  rows.insert(rows.end(), view.rows.begin() + 1, view.rows.end());
+  return AlignedText(rows, view.right_aligned);
+}
+
 // One column of a table view (a row per rate, a group of columns per mode):
 // its heading, the heading under the mode's name where the text form names
 // the modes on a line of their own, and its text for a record.
+template <typename Record>
 struct TGridColumn {
   std::string heading;
   std::string sub_heading;
   bool right = false;
-  std::function<std::string(const TRateRecord&)> text;
+  std::function<std::string(const Record&)> text;
 };
 
 // The rows of a table view, one per rate, the baud column first; the
-// records are rates outer and modes inner (RateRecords' order), one group of
+// records are rates outer and modes inner (RateRecords' and TableCells'
+// order), one group of
 // columns per mode. With mode_line the text form's heading is two lines,
 // the mode's name above its group. JSON: the top members that `identity`
 // writes, then "columns" and "rows" as texts.
-TView GridView(const TGeneratorFamily& family,
-               const std::vector<std::vector<TGridColumn>>& mode_columns, bool baud_right,
-               bool mode_line, std::span<const int32_t> rates, std::span<const TRateRecord> records,
-               const std::function<void(TJsonWriter&)>& identity) {
-  TView view;
+template <typename Record>
+std::string GridView(const TGeneratorFamily& family,
+                     const std::vector<std::vector<TGridColumn<Record>>>& mode_columns,
+                     bool baud_right, bool mode_line, std::span<const int32_t> rates,
+                     std::span<const Record> records,
+                     const std::function<void(TJsonWriter&)>& identity, EOutput output) {
+  TRows view;
   std::vector<std::string> heading = {"baud"};
   view.right_aligned.push_back(baud_right);
   if (mode_line) view.text_heading = {{""}, {"baud"}};
   for (size_t m = 0; m < mode_columns.size(); ++m) {
     for (size_t c = 0; c < mode_columns[m].size(); ++c) {
-      const TGridColumn& column = mode_columns[m][c];
+      const TGridColumn<Record>& column = mode_columns[m][c];
       heading.push_back(column.heading);
       view.right_aligned.push_back(column.right);
       if (mode_line) {
@@ -263,14 +286,16 @@ TView GridView(const TGeneratorFamily& family,
   for (size_t r = 0; r < rates.size(); ++r) {
     std::vector<std::string> row = {std::to_string(rates[r])};
     for (size_t m = 0; m < modes; ++m) {
-      for (const TGridColumn& column : mode_columns[m]) {
+      for (const TGridColumn<Record>& column : mode_columns[m]) {
         row.push_back(column.text(records[r * modes + m]));
       }
     }
     view.rows.push_back(std::move(row));
   }
+  if (output != EOutput::kJson) return RowsText(view, output);
 
-  TJsonWriter json(view.json);
+  std::string out;
+  TJsonWriter json(out);
   json.BeginObject();
   identity(json);
   json.Key("columns");
@@ -286,47 +311,39 @@ TView GridView(const TGeneratorFamily& family,
   }
   json.EndArray();
   json.EndObject();
-  view.json += '\n';
-  return view;
+  return out + '\n';
 }
 
 }  // namespace
 
-std::string ViewText(const TView& view, EOutput output) {
-  switch (output) {
-    case EOutput::kJson: return view.json;
-    case EOutput::kCsv: return CsvText(view.rows);
-    case EOutput::kText: break;
-  }
-  if (view.text_heading.empty()) return AlignedText(view.rows, view.right_aligned);
-  std::vector<std::vector<std::string>> rows = view.text_heading;
-  rows.insert(rows.end(), view.rows.begin() + 1, view.rows.end());
-  return AlignedText(rows, view.right_aligned);
-}
-
-TView TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fosc,
-                std::span<const int32_t> rates, std::span<const TRateRecord> records) {
-  std::vector<std::vector<TGridColumn>> columns;
+std::string TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fosc,
+                      std::span<const int32_t> rates, std::span<const TDivisorCell> cells,
+                      EOutput output) {
+  std::vector<std::vector<TGridColumn<TDivisorCell>>> columns;
   for (const TGeneratorMode& mode : family.modes) {
     const TPrescaler& prescaler = *PrescalerNamed(mode.label);
     columns.push_back({
         {std::string(prescaler.bdiv_heading), {}, false,
-         [](const TRateRecord& r) { return r.table->cell.bdiv_text; }},
+         [](const TDivisorCell& cell) { return cell.bdiv_text; }},
         {std::string(prescaler.error_heading), {}, false,
-         [](const TRateRecord& r) { return r.table->cell.error_text; }},
+         [](const TDivisorCell& cell) { return cell.error_text; }},
     });
   }
-  return GridView(family, columns, false, false, rates, records, [&](TJsonWriter& json) {
-    json.Key("fosc");
-    json.Integer(fosc);
-    json.Key("divmask");
-    json.Integer(divmask.Value());
-  });
+  return GridView(
+      family, columns, false, false, rates, cells,
+      [&](TJsonWriter& json) {
+        json.Key("fosc");
+        json.Integer(fosc);
+        json.Key("divmask");
+        json.Integer(divmask.Value());
+      },
+      output);
 }
 
-TView GeneratorTable(const TGeneratorFamily& family, int32_t fosc, std::span<const int32_t> rates,
-                     std::span<const TRateRecord> records, TNumberFormat format) {
-  std::vector<std::vector<TGridColumn>> columns;
+std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
+                           std::span<const int32_t> rates, std::span<const TRateRecord> records,
+                           TNumberFormat format, EOutput output) {
+  std::vector<std::vector<TGridColumn<TRateRecord>>> columns;
   const std::string register_name(family.register_name);
   for (const TGeneratorMode& mode : family.modes) {
     const std::string label(mode.label);
@@ -341,31 +358,40 @@ TView GeneratorTable(const TGeneratorFamily& family, int32_t fosc, std::span<con
          }},
     });
   }
-  return GridView(family, columns, true, true, rates, records, [&](TJsonWriter& json) {
-    json.Key("generator");
-    json.String(family.name);
-    json.Key("fosc");
-    json.Integer(fosc);
-  });
+  return GridView(
+      family, columns, true, true, rates, records,
+      [&](TJsonWriter& json) {
+        json.Key("generator");
+        json.String(family.name);
+        json.Key("fosc");
+        json.Integer(fosc);
+      },
+      output);
 }
 
-TView DetailView(const TGeneratorFamily& family, int32_t fosc,
-                 std::span<const TRateRecord> records, TNumberFormat format,
-                 std::optional<TDivisorMask> divmask) {
+std::string DetailView(const TGeneratorFamily& family, int32_t fosc,
+                       std::span<const TRateRecord> records, TNumberFormat format,
+                       std::optional<TDivisorMask> divmask, EOutput output) {
   const std::vector<TDecimal> max_rates = MaxRates(family, fosc);
   const std::vector<TColumn> columns = DetailColumns(family, divmask.has_value(), max_rates);
 
-  TView view;
-  std::vector<std::string> heading;
-  for (const TColumn& column : columns) {
-    if (column.heading.empty()) continue;
-    heading.push_back(column.heading);
-    view.right_aligned.push_back(column.right);
+  if (output != EOutput::kJson) {
+    TRows view;
+    std::vector<std::string> heading;
+    for (const TColumn& column : columns) {
+      if (column.heading.empty()) continue;
+      heading.push_back(column.heading);
+      view.right_aligned.push_back(column.right);
+    }
+    view.rows.push_back(std::move(heading));
+    for (const TRateRecord& record : records) {
+      view.rows.push_back(RecordRow(columns, record, format));
+    }
+    return RowsText(view, output);
   }
-  view.rows.push_back(std::move(heading));
-  for (const TRateRecord& record : records) view.rows.push_back(RecordRow(columns, record, format));
 
-  TJsonWriter json(view.json);
+  std::string out;
+  TJsonWriter json(out);
   json.BeginObject();
   if (!family.name.empty()) {
     json.Key("generator");
@@ -392,26 +418,42 @@ TView DetailView(const TGeneratorFamily& family, int32_t fosc,
   for (const TRateRecord& record : records) WriteRecord(json, columns, record);
   json.EndArray();
   json.EndObject();
-  view.json += '\n';
-  return view;
+  return out + '\n';
 }
 
-TView CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crystals,
-                  std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format) {
-  // A crystal's setting for a rate in JSON: the best setting's columns
-  // without a group or a text heading.
+std::string CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crystals,
+                        std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format,
+                        EOutput output) {
+  if (output != EOutput::kJson) {
+    TRows view;
+    std::vector<std::string> heading = {"MHz"};
+    for (const int32_t baud : rates) heading.push_back(std::to_string(baud));
+    heading.push_back("within");
+    view.right_aligned.assign(heading.size(), false);
+    view.right_aligned.back() = true;
+    view.rows.push_back(std::move(heading));
+    for (const TCrystal& crystal : crystals) {
+      std::vector<std::string> row = {crystal.mhz_text};
+      int64_t within = 0;
+      for (const TRateRecord& record : BestRecords(family, crystal.fosc, rates, tolerance)) {
+        within += record.best.within ? 1 : 0;
+        row.push_back(Marked(std::string(family.modes[record.mode].label) + ":" +
+                                 family.RegisterText(record.mode, record.best.units) + " " +
+                                 DecimalText(record.best.error, format),
+                             record.best.within));
+      }
+      row.push_back(std::to_string(within));
+      view.rows.push_back(std::move(row));
+    }
+    return RowsText(view, output);
+  }
+
+  // A crystal's setting for a rate: the best setting's columns without a
+  // group or a text heading.
   std::vector<TColumn> setting_columns = {BaudColumn(), ModeColumn(family)};
   AddSettingColumns(setting_columns, family, nullptr, BestOf, std::nullopt, false);
-
-  TView view;
-  std::vector<std::string> heading = {"MHz"};
-  for (const int32_t baud : rates) heading.push_back(std::to_string(baud));
-  heading.push_back("within");
-  view.right_aligned.assign(heading.size(), false);
-  view.right_aligned.back() = true;
-  view.rows.push_back(std::move(heading));
-
-  TJsonWriter json(view.json);
+  std::string out;
+  TJsonWriter json(out);
   json.BeginObject();
   if (!family.name.empty()) {
     json.Key("generator");
@@ -424,8 +466,6 @@ TView CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crys
   json.Key("crystals");
   json.BeginArray();
   for (const TCrystal& crystal : crystals) {
-    const std::vector<TRateRecord> records = BestRecords(family, crystal.fosc, rates, tolerance);
-    std::vector<std::string> row = {crystal.mhz_text};
     int64_t within = 0;
     json.BeginObject();
     json.Key("mhz");
@@ -434,25 +474,18 @@ TView CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crys
     json.Integer(crystal.fosc);
     json.Key("settings");
     json.BeginArray();
-    for (const TRateRecord& record : records) {
+    for (const TRateRecord& record : BestRecords(family, crystal.fosc, rates, tolerance)) {
       within += record.best.within ? 1 : 0;
-      row.push_back(Marked(std::string(family.modes[record.mode].label) + ":" +
-                               family.RegisterText(record.mode, record.best.units) + " " +
-                               DecimalText(record.best.error, format),
-                           record.best.within));
       WriteRecord(json, setting_columns, record);
     }
     json.EndArray();
     json.Key("within");
     json.Integer(within);
     json.EndObject();
-    row.push_back(std::to_string(within));
-    view.rows.push_back(std::move(row));
   }
   json.EndArray();
   json.EndObject();
-  view.json += '\n';
-  return view;
+  return out + '\n';
 }
 
 }  // namespace veltrano::cli

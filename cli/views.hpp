@@ -23,31 +23,18 @@
 
 namespace veltrano::cli {
 
-// A view in all three forms.
-struct TView {
-  // The heading row, then the data rows: the CSV form, and the text form
-  // where text_heading is empty.
-  std::vector<std::vector<std::string>> rows;
-  // Where not empty, the heading rows of the text form in place of rows[0].
-  std::vector<std::vector<std::string>> text_heading;
-  // The columns of numbers, right-aligned in the text form.
-  std::vector<bool> right_aligned;
-  // The JSON form, ended by a line break.
-  std::string json;
-};
-
+// The form a view is written in: aligned text, CSV (RFC 4180), or one JSON
+// object. Every view returns the text of the form asked for.
 enum class EOutput { kText, kCsv, kJson };
-
-// The view's text in the form asked for.
-std::string ViewText(const TView& view, EOutput output);
 
 // The divisor table as the window shows it: one row per rate, for each
 // selected prescaler its divisor and error cells, every column left-aligned.
 //   text/CSV columns: baud div64_bdiv div64_error% ...
 //   JSON: {"fosc", "divmask", "columns": [...], "rows": [[texts], ...]}
-// The family is PrescalerFamily's, the records TableRecords' for the rates.
-TView TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fosc,
-                std::span<const int32_t> rates, std::span<const TRateRecord> records);
+// The family is PrescalerFamily's, the cells TableCells' for the rates.
+std::string TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fosc,
+                      std::span<const int32_t> rates, std::span<const TDivisorCell> cells,
+                      EOutput output);
 
 // A named generator's table: one row per rate, for each mode the best
 // setting's register, rate and error, the error set between asterisks where
@@ -56,8 +43,9 @@ TView TableView(const TGeneratorFamily& family, TDivisorMask divmask, int32_t fo
 // heading line above its register's name, "rate" and "error%".
 //   JSON: {"generator", "fosc", "columns": [...], "rows": [[texts], ...]}
 // The records are RateRecords' for the rates.
-TView GeneratorTable(const TGeneratorFamily& family, int32_t fosc, std::span<const int32_t> rates,
-                     std::span<const TRateRecord> records, TNumberFormat format);
+std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
+                           std::span<const int32_t> rates, std::span<const TRateRecord> records,
+                           TNumberFormat format, EOutput output);
 
 // One line per record (RateRecords; for the divisor table TableRecords, and
 // its divmask, which also brings the table's own columns): the best setting in the mode's range, its rate and
@@ -67,9 +55,9 @@ TView GeneratorTable(const TGeneratorFamily& family, int32_t fosc, std::span<con
 // views.cpp (DetailColumns).
 //   JSON: {"generator" (named generators), "fosc", "divmask" (the table) or
 //     "register_name", "max_rate": {mode: rate, ...}, "records": [...]}
-TView DetailView(const TGeneratorFamily& family, int32_t fosc,
-                 std::span<const TRateRecord> records, TNumberFormat format,
-                 std::optional<TDivisorMask> divmask = std::nullopt);
+std::string DetailView(const TGeneratorFamily& family, int32_t fosc,
+                       std::span<const TRateRecord> records, TNumberFormat format,
+                       std::optional<TDivisorMask> divmask, EOutput output);
 
 // One row per crystal, one column per rate: the best setting over the modes
 // (on a tie the mode first in the family's order), written
@@ -77,7 +65,8 @@ TView DetailView(const TGeneratorFamily& family, int32_t fosc,
 // tolerance; a last column counts the rates within. The family has a mode.
 //   JSON: {"generator" (named generators), "rates": [...], "crystals":
 //     [{"mhz", "fosc", "settings": [records], "within"}, ...]}
-TView CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crystals,
-                  std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format);
+std::string CrystalView(const TGeneratorFamily& family, std::span<const TCrystal> crystals,
+                        std::span<const int32_t> rates, TPercent tolerance, TNumberFormat format,
+                        EOutput output);
 
 }  // namespace veltrano::cli

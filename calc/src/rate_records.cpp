@@ -25,21 +25,34 @@ std::vector<TRateRecord> RateRecords(const TGeneratorFamily& family, int32_t fos
   return records;
 }
 
+std::vector<TDivisorCell> TableCells(const TPrescalerSet& prescalers, TDivisorMask divmask,
+                                     int32_t fosc, std::span<const int32_t> rates,
+                                     TNumberFormat format) {
+  const TLayout layout = LayoutOf(prescalers);
+  std::vector<TDivisorCell> cells;
+  cells.reserve(rates.size() * static_cast<size_t>(layout.precount));
+  for (const int32_t baud : rates) {
+    for (int32_t m = 0; m < layout.precount; ++m) {
+      cells.push_back(DivisorCell(fosc, layout.pretab[static_cast<size_t>(m)], baud, divmask, format));
+    }
+  }
+  return cells;
+}
+
 std::vector<TRateRecord> TableRecords(const TPrescalerSet& prescalers, TDivisorMask divmask,
                                       int32_t fosc, std::span<const int32_t> rates,
                                       TPercent tolerance, TNumberFormat format) {
   const TGeneratorFamily family = PrescalerFamily(prescalers, divmask);
   std::vector<TRateRecord> records = RateRecords(family, fosc, rates, tolerance);
-  // The family's modes are the layout's prescalers, in its order.
-  const TLayout layout = LayoutOf(prescalers);
-  for (TRateRecord& record : records) {
-    const TGeneratorMode& mode = family.modes[record.mode];
-    TTableEntry entry{
-        .cell = DivisorCell(fosc, layout.pretab[record.mode], record.baud, divmask, format),
-        .real = std::nullopt};
+  std::vector<TDivisorCell> cells = TableCells(prescalers, divmask, fosc, rates, format);
+  // Both are rates outer and the layout's prescalers, the family's modes,
+  // inner.
+  for (size_t i = 0; i < records.size(); ++i) {
+    TRateRecord& record = records[i];
+    TTableEntry entry{.cell = std::move(cells[i]), .real = std::nullopt};
     if (entry.cell.bdiv >= 0) {
-      entry.real = SettingAt(mode, fosc, record.baud, static_cast<uint64_t>(entry.cell.bdiv) + 1,
-                             tolerance);
+      entry.real = SettingAt(family.modes[record.mode], fosc, record.baud,
+                             static_cast<uint64_t>(entry.cell.bdiv) + 1, tolerance);
     }
     record.table = std::move(entry);
   }

@@ -44,9 +44,15 @@ struct TRateRecord {
 std::vector<TRateRecord> RateRecords(const TGeneratorFamily& family, int32_t fosc,
                                      std::span<const int32_t> rates, TPercent tolerance);
 
+// The divisor table's cell pairs, one per rate and selected prescaler, rates
+// outer, prescalers inner in the table's order (LayoutOf): the records of the
+// plain table, whose texts are all it shows.
+std::vector<TDivisorCell> TableCells(const TPrescalerSet& prescalers, TDivisorMask divmask,
+                                     int32_t fosc, std::span<const int32_t> rates,
+                                     TNumberFormat format);
+
 // The records of PrescalerFamily(prescalers, divmask), each with its
-// TTableEntry: the divisor and texts of the table's cell pair for that rate
-// and prescaler, in the number format given.
+// TTableEntry: its TableCells cell pair, in the number format given.
 std::vector<TRateRecord> TableRecords(const TPrescalerSet& prescalers, TDivisorMask divmask,
                                       int32_t fosc, std::span<const int32_t> rates,
                                       TPercent tolerance, TNumberFormat format);

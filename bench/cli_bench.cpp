@@ -1,0 +1,36 @@
+// Speed of veltrano-table's views, whole runs of a command line without the
+// writing (RunTable): the plain table, the detail of the table and of a
+// family, and the crystal views, each in its text and JSON forms.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "run.hpp"
+
+namespace {
+
+void Run(benchmark::State& state, const std::vector<std::string>& args) {
+  for (auto _ : state) {
+    const veltrano::cli::TOutcome outcome = veltrano::cli::RunTable(args);
+    if (outcome.exit_code != veltrano::cli::kPrinted) state.SkipWithError("the run failed");
+    benchmark::DoNotOptimize(outcome.out.data());
+  }
+}
+
+BENCHMARK_CAPTURE(Run, Table, std::vector<std::string>{"--pre", "64,16,8,4", "7.3728"});
+BENCHMARK_CAPTURE(Run, TableJson, std::vector<std::string>{"--json", "--pre", "64,16,8,4", "7.3728"});
+BENCHMARK_CAPTURE(Run, TableDetail,
+                  std::vector<std::string>{"--detail", "--pre", "64,16,8,4", "7.3728"});
+BENCHMARK_CAPTURE(Run, TableDetailJson,
+                  std::vector<std::string>{"--detail", "--json", "--pre", "64,16,8,4", "7.3728"});
+BENCHMARK_CAPTURE(Run, TableCrystals, std::vector<std::string>{"--crystals", "--pre", "64,16,8,4"});
+BENCHMARK_CAPTURE(Run, TableCrystalsJson,
+                  std::vector<std::string>{"--crystals", "--json", "--pre", "64,16,8,4"});
+BENCHMARK_CAPTURE(Run, AvrDxDetail,
+                  std::vector<std::string>{"--generator", "avr-dx", "--detail", "20"});
+BENCHMARK_CAPTURE(Run, PicTable, std::vector<std::string>{"--generator", "pic", "20"});
+BENCHMARK_CAPTURE(Run, PicCrystalsJson,
+                  std::vector<std::string>{"--generator", "pic", "--crystals", "--json"});
+
+}  // namespace
