@@ -224,6 +224,13 @@ std::vector<std::string> RecordRow(const std::vector<TColumn>& columns, const TR
   return row;
 }
 
+// The JSON member "generator" of a named generator; the table has none.
+void GeneratorMember(TJsonWriter& json, const TGeneratorFamily& family) {
+  if (family.name.empty()) return;
+  json.Key("generator");
+  json.String(family.name);
+}
+
 // The text and CSV forms of a view.
 struct TRows {
   // The heading row, then the data rows: the CSV form, and the text form
@@ -361,8 +368,7 @@ std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
   return GridView(
       family, columns, true, true, rates, records,
       [&](TJsonWriter& json) {
-        json.Key("generator");
-        json.String(family.name);
+        GeneratorMember(json, family);
         json.Key("fosc");
         json.Integer(fosc);
       },
@@ -393,10 +399,7 @@ std::string DetailView(const TGeneratorFamily& family, int32_t fosc,
   std::string out;
   TJsonWriter json(out);
   json.BeginObject();
-  if (!family.name.empty()) {
-    json.Key("generator");
-    json.String(family.name);
-  }
+  GeneratorMember(json, family);
   json.Key("fosc");
   json.Integer(fosc);
   if (divmask) {
@@ -455,10 +458,7 @@ std::string CrystalView(const TGeneratorFamily& family, std::span<const TCrystal
   std::string out;
   TJsonWriter json(out);
   json.BeginObject();
-  if (!family.name.empty()) {
-    json.Key("generator");
-    json.String(family.name);
-  }
+  GeneratorMember(json, family);
   json.Key("rates");
   json.BeginArray();
   for (const int32_t baud : rates) json.Integer(baud);
