@@ -408,6 +408,10 @@ std::string Usage() {
          "was not understood; 3 the output could not be written.\n";
 }
 
+std::string UsageHint() {
+  return "Try 'veltrano-table --help' for more information.";
+}
+
 char CrystalListSeparator(TNumberFormat format) {
   return format.decimal_separator == ',' ? ';' : ',';
 }

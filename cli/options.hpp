@@ -112,8 +112,11 @@ struct TOptionSpec {
 // Every option in the usage's order.
 std::span<const TOptionSpec> OptionTable();
 
-// The usage text that --help prints and a usage error follows.
+// The usage text that --help prints.
 std::string Usage();
+
+// The line that follows the message of a usage error.
+std::string UsageHint();
 
 // Reads the arguments after the program's name. Throws TUsageError with the
 // reason, naming the value that was not understood. The decimal separator is
