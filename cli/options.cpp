@@ -171,8 +171,9 @@ void ParseRange(std::string_view option, std::string_view text, TCustomParameter
   custom.max_whole = *max;
 }
 
-// The usage prints the default tolerance as a whole percentage.
-constexpr TPercent kDefaultTolerance = TOptions{}.tolerance;
+// The tolerance of TOptions, TPercent's default, which the usage prints as a
+// whole percentage.
+constexpr TPercent kDefaultTolerance{};
 static_assert(kDefaultTolerance.den == 1);
 
 // The options' descriptions begin in this column of the usage.
