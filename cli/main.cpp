@@ -6,8 +6,9 @@
 //   veltrano-table --help | --version
 //
 // Exit codes: 0 the table was printed; 1 the calculation failed (its message
-// on standard error); 2 the command line was not understood; 3 the output
-// could not be written (the cause on standard error).
+// on standard error); 2 the command line was not understood (the reason and a
+// hint at --help on standard error); 3 the output could not be written (the
+// cause on standard error).
 //
 // The messages on standard error echo the user's arguments, which must not
 // drive the terminal: their control bytes are escaped, and the only control
@@ -33,8 +34,7 @@ int main(int argc, char** argv) {
   if (outcome.exit_code != veltrano::cli::kPrinted) {
     veltrano::WriteErrorLine(outcome.message);
     if (outcome.exit_code == veltrano::cli::kUsageError) {
-      std::fputs("\n", stderr);
-      std::fputs(veltrano::cli::Usage().c_str(), stderr);
+      veltrano::WriteErrorLine(veltrano::cli::UsageHint());
     }
     return outcome.exit_code;
   }

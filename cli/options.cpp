@@ -2,12 +2,22 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "veltrano/baud_generators.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 
 namespace veltrano::cli {
+
+struct TCommandLine {
+  TOptions options;
+  std::optional<char> separator;
+  std::optional<std::string> tolerance;
+  std::optional<std::string> crystal_list;
+  bool table_options = false;   // --pre or --bits
+  bool custom_options = false;  // a parameter of --generator custom
+};
 
 namespace {
 
@@ -62,12 +72,8 @@ bool ParsePrescalers(std::string_view list, TPrescalerSet& prescalers) {
   if (list == "none") return true;
   bool ok = true;
   ForEachEntry(list, ',', [&](std::string_view item) {
-    std::optional<size_t> index;
-    for (size_t i = 0; i < kPrescalers.size(); ++i) {
-      if (item == kPrescalers[i].name) index = i;
-    }
-    if (index) {
-      prescalers.Set(*index, true);
+    if (const TPrescaler* prescaler = PrescalerNamed(item)) {
+      prescalers.Set(*PrescalerIndex(prescaler->value), true);
     } else {
       ok = false;
     }
@@ -75,14 +81,22 @@ bool ParsePrescalers(std::string_view list, TPrescalerSet& prescalers) {
   return ok;
 }
 
+// "16,8": the names of the prescalers in the set, in the table's order.
+std::string PrescalerNames(const TPrescalerSet& prescalers) {
+  std::string names;
+  for (size_t i = 0; i < kPrescalers.size(); ++i) {
+    if (!prescalers.Has(i)) continue;
+    if (!names.empty()) names += ',';
+    names += kPrescalers[i].name;
+  }
+  return names;
+}
+
 // "64,16,8,4": the values a list may name, in the table's order.
 std::string PrescalerList() {
-  std::string list;
-  for (const TPrescaler& p : kPrescalers) {
-    if (!list.empty()) list += ',';
-    list += p.name;
-  }
-  return list;
+  TPrescalerSet all;
+  for (size_t i = 0; i < kPrescalers.size(); ++i) all.Set(i, true);
+  return PrescalerNames(all);
 }
 
 // The separator must not be readable as a part of a number otherwise (the
@@ -106,13 +120,14 @@ bool ParseBits(std::string_view text, TDivisorMask& divmask) {
   return true;
 }
 
-std::vector<int32_t> ParseRates(std::string_view list) {
+std::vector<int32_t> ParseRates(std::string_view option, std::string_view list) {
   std::vector<int32_t> rates;
   ForEachEntry(list, ',', [&](std::string_view item) {
     const std::optional<uint64_t> rate = ParseWhole(item, kMaxRate);
     if (!rate || *rate == 0) {
-      throw TUsageError{"--rates takes whole rates from 1 to " + std::to_string(kMaxRate) +
-                        " separated by commas, not '" + std::string(item) + "'"};
+      throw TUsageError{std::string(option) + " takes whole rates from 1 to " +
+                        std::to_string(kMaxRate) + " separated by commas, not '" +
+                        std::string(item) + "'"};
     }
     rates.push_back(static_cast<int32_t>(*rate));
   });
@@ -158,60 +173,245 @@ T ParseParameter(std::string_view option, std::string_view text, uint64_t min, u
   return static_cast<T>(*value);
 }
 
-void ParseRange(std::string_view text, TCustomParameters& custom) {
+void ParseRange(std::string_view option, std::string_view text, TCustomParameters& custom) {
   const size_t dots = text.find("..");
   const std::optional<uint64_t> min =
       dots == std::string_view::npos ? std::nullopt : ParseWhole(text.substr(0, dots), UINT32_MAX);
   const std::optional<uint64_t> max =
       dots == std::string_view::npos ? std::nullopt : ParseWhole(text.substr(dots + 2), UINT32_MAX);
   if (!min || !max || *min < 1 || *min > *max) {
-    throw TUsageError{"--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= " +
+    throw TUsageError{std::string(option) +
+                      " takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= " +
                       std::to_string(UINT32_MAX) + ", not '" + std::string(text) + "'"};
   }
   custom.min_whole = *min;
   custom.max_whole = *max;
 }
 
+// The tolerance of TOptions, TPercent's default, which the usage prints as a
+// whole percentage.
+constexpr TPercent kDefaultTolerance{};
+static_assert(kDefaultTolerance.den == 1);
+
+// The options' descriptions begin in this column of the usage.
+constexpr size_t kHelpColumn = 27;
+
+constexpr EOptionNext kGoOn = EOptionNext::kNextArgument;
+
+// Each description prints its defaults and limits from the constants that
+// the parsing uses and from the defaults of TOptions.
+// clang-format off
+std::vector<TOptionSpec> MakeOptionTable() {
+  using std::to_string;
+  const TOptions defaults;
+  const TCustomParameters& custom = defaults.custom;
+  return {
+      {.name = "--pre", .value = EOptionValue::kRequired, .metavar = "LIST",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         if (!ParsePrescalers(*v, line.options.prescalers)) {
+           throw TUsageError{std::string(name) + " takes prescalers from " + PrescalerList() +
+                             " or none, not '" + std::string(*v) + "'"};
+         }
+         line.table_options = true;
+         return kGoOn;
+       },
+       .help = "prescalers, a comma-separated subset of " + PrescalerList() + ", or none\n"
+               "(default " + PrescalerNames(defaults.prescalers) + ")"},
+      {.name = "--bits", .value = EOptionValue::kRequired, .metavar = "N",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         if (!ParseBits(*v, line.options.divmask)) {
+           throw TUsageError{std::string(name) + " takes a width from " +
+                             to_string(TDivisorMask::kMinBits) + " to " +
+                             to_string(TDivisorMask::kMaxBits) + ", not '" + std::string(*v) +
+                             "'"};
+         }
+         line.table_options = true;
+         return kGoOn;
+       },
+       .help = "width of the divisor register, " + to_string(TDivisorMask::kMinBits) + " to " +
+               to_string(TDivisorMask::kMaxBits) + " (default " +
+               to_string(defaults.divmask.Bits()) + ")"},
+      {.name = "--decimal-separator", .value = EOptionValue::kRequired, .metavar = "C",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         char c = 0;
+         if (!ParseSeparator(*v, c)) {
+           throw TUsageError{std::string(name) +
+                             " takes one printable ASCII character other than a digit, +, -, "
+                             "e, E or the blank, not '" + std::string(*v) + "'"};
+         }
+         line.separator = c;
+         return kGoOn;
+       },
+       .help = "decimal separator, one printable ASCII character other than\n"
+               "a digit, +, -, e, E or the blank (default: the locale's)"},
+      {.name = "--json",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+         line.options.json = true;
+         return kGoOn;
+       },
+       .help = "print one JSON object instead of the table"},
+      {.name = "--rates", .value = EOptionValue::kRequired, .metavar = "LIST",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         line.options.rates = ParseRates(name, *v);
+         return kGoOn;
+       },
+       .help = "the baud rates, whole numbers from 1 to " + to_string(kMaxRate) + " separated\n"
+               "by commas, in the order given (default: the table's " +
+               to_string(kBaudRates.size()) + ")"},
+      {.name = "--detail",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+         line.options.detail = true;
+         return kGoOn;
+       },
+       .help = "one line per rate and prescaler (or generator mode): the\n"
+               "table's divisor with its exact rate, the best setting\n"
+               "with its rate and signed error"},
+      {.name = "--tolerance", .value = EOptionValue::kRequired, .metavar = "P",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
+         line.tolerance = std::string(*v);
+         return kGoOn;
+       },
+       .help = "a setting is within when its error is below P percent,\n"
+               "more than 0 and at most 100 (default " + to_string(kDefaultTolerance.num) + ")"},
+      {.name = "--crystals", .value = EOptionValue::kOptionalList, .metavar = "LIST",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
+         line.options.crystals = true;
+         if (v) line.crystal_list = std::string(*v);
+         return kGoOn;
+       },
+       .help = "crystals (rows, in MHz) by rates: the best setting of each;\n"
+               "LIST separated by commas, or by semicolons where the comma\n"
+               "is the decimal separator (default: the window's " +
+               to_string(kPresetFrequencies.size()) + " presets)"},
+      {.name = "--csv",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+         line.options.csv = true;
+         return kGoOn;
+       },
+       .help = "print the view as comma-separated values (RFC 4180)"},
+      {.name = "--generator", .value = EOptionValue::kRequired, .metavar = "NAME",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         if (!NamedGenerator(*v, {})) {
+           throw TUsageError{std::string(name) + " takes one of " + GeneratorNameList() +
+                             ", not '" + std::string(*v) + "'"};
+         }
+         line.options.generator = std::string(*v);
+         return kGoOn;
+       },
+       .help = "the settings of a baud generator instead of the table\n"
+               "(see below); --rates, --detail, --tolerance, --crystals,\n"
+               "--json and --csv work with every generator"},
+      // The parameters of --generator custom share one description.
+      {.name = "--oversampling", .value = EOptionValue::kRequired, .metavar = "S",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         line.options.custom.oversampling =
+             ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
+         line.custom_options = true;
+         return kGoOn;
+       }},
+      {.name = "--fraction-bits", .value = EOptionValue::kRequired, .metavar = "K",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         line.options.custom.fraction_bits =
+             ParseParameter<uint32_t>(name, *v, 0, kMaxFractionBits);
+         line.custom_options = true;
+         return kGoOn;
+       }},
+      {.name = "--pre-divider", .value = EOptionValue::kRequired, .metavar = "P",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         line.options.custom.pre_divider =
+             ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
+         line.custom_options = true;
+         return kGoOn;
+       }},
+      {.name = "--range", .value = EOptionValue::kRequired, .metavar = "MIN..MAX",
+       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+         ParseRange(name, *v, line.options.custom);
+         line.custom_options = true;
+         return kGoOn;
+       },
+       .help = "the generator custom: baud = f / (P*S*(I + F/2^K)), I from\n"
+               "MIN to MAX, F below 2^K (0 at MAX); defaults " + to_string(custom.oversampling) +
+               ", " + to_string(custom.fraction_bits) + ", " + to_string(custom.pre_divider) +
+               ",\n" +
+               to_string(custom.min_whole) + ".." + to_string(custom.max_whole)},
+      {.name = "--help", .alias = "-h",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+         line.options.help = true;
+         return EOptionNext::kStop;
+       },
+       .help = "print this text"},
+      {.name = "--version",
+       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+         line.options.version = true;
+         return EOptionNext::kStop;
+       },
+       .help = "print the version"},
+      {.name = "--",
+       .apply = [](TCommandLine&, std::string_view, TOptionValue) {
+         return EOptionNext::kEndOfOptions;
+       },
+       .help = "ends the options, so that the frequency may begin with '-'"},
+  };
+}
+// clang-format on
+
+// "--pre LIST", "--crystals [LIST]", "-h, --help".
+std::string UsageName(const TOptionSpec& option) {
+  std::string text;
+  if (!option.alias.empty()) text.append(option.alias).append(", ");
+  text.append(option.name);
+  if (option.value == EOptionValue::kRequired) text.append(" ").append(option.metavar);
+  if (option.value == EOptionValue::kOptionalList) {
+    text.append(" [").append(option.metavar).append("]");
+  }
+  return text;
+}
+
+// The option that the argument names, and its joined value (--pre=16).
+const TOptionSpec* FindOption(std::string_view arg, TOptionValue& joined) {
+  for (const TOptionSpec& option : OptionTable()) {
+    if (arg == option.name || (!option.alias.empty() && arg == option.alias)) return &option;
+    if (option.value != EOptionValue::kNone && arg.size() > option.name.size() &&
+        arg.starts_with(option.name) && arg[option.name.size()] == '=') {
+      joined = arg.substr(option.name.size() + 1);
+      return &option;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-// clang-format off
+std::span<const TOptionSpec> OptionTable() {
+  static const std::vector<TOptionSpec> table = MakeOptionTable();
+  return table;
+}
+
 std::string Usage() {
+  std::string options;
+  std::string names;
+  for (const TOptionSpec& option : OptionTable()) {
+    if (!names.empty()) names += ", ";
+    names += UsageName(option);
+    if (option.help.empty()) continue;
+    std::string line = "  " + names;
+    line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
+                                      : "\n" + std::string(kHelpColumn, ' ');
+    for (const char c : option.help) {
+      line += c;
+      if (c == '\n') line += std::string(kHelpColumn, ' ');
+    }
+    options += line + "\n";
+    names.clear();
+  }
   return "usage: veltrano-table [OPTIONS] [--] FREQUENCY_MHZ\n"
          "       veltrano-table [OPTIONS] --crystals [LIST]\n"
          "       veltrano-table --help | --version\n"
          "\n"
          "Prints the UART divisor table for an oscillator of FREQUENCY_MHZ megahertz, or the\n"
          "exact settings of a baud generator.\n"
-         "\n"
-         "  --pre LIST               prescalers, a comma-separated subset of " +
-         PrescalerList() +
-         ", or none\n"
-         "                           (default 16)\n"
-         "  --bits N                 width of the divisor register, 8 to 16 (default 12)\n"
-         "  --decimal-separator C    decimal separator, one printable ASCII character other than\n"
-         "                           a digit, +, -, e, E or the blank (default: the locale's)\n"
-         "  --json                   print one JSON object instead of the table\n"
-         "  --rates LIST             the baud rates, whole numbers from 1 to 33554431 separated\n"
-         "                           by commas, in the order given (default: the table's 13)\n"
-         "  --detail                 one line per rate and prescaler (or generator mode): the\n"
-         "                           table's divisor with its exact rate, the best setting\n"
-         "                           with its rate and signed error\n"
-         "  --tolerance P            a setting is within when its error is below P percent,\n"
-         "                           more than 0 and at most 100 (default 2)\n"
-         "  --crystals [LIST]        crystals (rows, in MHz) by rates: the best setting of each;\n"
-         "                           LIST separated by commas, or by semicolons where the comma\n"
-         "                           is the decimal separator (default: the window's 14 presets)\n"
-         "  --csv                    print the view as comma-separated values (RFC 4180)\n"
-         "  --generator NAME         the settings of a baud generator instead of the table\n"
-         "                           (see below); --rates, --detail, --tolerance, --crystals,\n"
-         "                           --json and --csv work with every generator\n"
-         "  --oversampling S, --fraction-bits K, --pre-divider P, --range MIN..MAX\n"
-         "                           the generator custom: baud = f / (P*S*(I + F/2^K)), I from\n"
-         "                           MIN to MAX, F below 2^K (0 at MAX); defaults 16, 0, 1,\n"
-         "                           1..65535\n"
-         "  -h, --help               print this text\n"
-         "  --version                print the version\n"
-         "  --                       ends the options, so that the frequency may begin with '-'\n"
+         "\n" +
+         options +
          "\n"
          "Generators:\n" +
          GeneratorList() +
@@ -225,101 +425,37 @@ std::string Usage() {
          "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
          "was not understood; 3 the output could not be written.\n";
 }
-// clang-format on
+
+std::string UsageHint() {
+  return "Try 'veltrano-table --help' for more information.";
+}
 
 char CrystalListSeparator(TNumberFormat format) {
   return format.decimal_separator == ',' ? ';' : ',';
 }
 
 TOptions ParseCommandLine(std::span<const std::string> args) {
-  TOptions options;
-  std::optional<char> separator;
-  std::optional<std::string> tolerance;
-  std::optional<std::string> crystal_list;
-  bool table_options = false;   // --pre or --bits
-  bool custom_options = false;  // a parameter of --generator custom
+  TCommandLine line;
+  TOptions& options = line.options;
   size_t i = 0;
-  auto value_of = [&](std::string_view arg, std::string_view name) -> std::optional<std::string> {
-    if (arg == name) {
-      if (i + 1 >= args.size()) throw TUsageError{std::string(name) + " needs a value"};
-      return args[++i];
-    }
-    if (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=') {
-      return std::string(arg.substr(name.size() + 1));
-    }
-    return std::nullopt;
-  };
   for (; i < args.size(); ++i) {
     const std::string_view arg = args[i];
-    if (arg == "--") {
+    if (arg.size() < 2 || arg[0] != '-') break;
+    TOptionValue value;
+    const TOptionSpec* option = FindOption(arg, value);
+    if (option == nullptr) throw TUsageError{"unknown option '" + std::string(arg) + "'"};
+    if (!value && option->value == EOptionValue::kRequired) {
+      if (i + 1 >= args.size()) throw TUsageError{std::string(option->name) + " needs a value"};
+      value = args[++i];
+    } else if (!value && option->value == EOptionValue::kOptionalList && i + 1 < args.size() &&
+               !args[i + 1].starts_with("-")) {
+      value = args[++i];
+    }
+    const EOptionNext next = option->apply(line, option->name, value);
+    if (next == EOptionNext::kStop) return options;
+    if (next == EOptionNext::kEndOfOptions) {
       ++i;
       break;
-    }
-    if (arg.size() < 2 || arg[0] != '-') break;
-    if (arg == "--help" || arg == "-h") {
-      options.help = true;
-      return options;
-    }
-    if (arg == "--version") {
-      options.version = true;
-      return options;
-    }
-    if (arg == "--json") {
-      options.json = true;
-    } else if (arg == "--csv") {
-      options.csv = true;
-    } else if (arg == "--detail") {
-      options.detail = true;
-    } else if (arg == "--crystals" || arg.starts_with("--crystals=")) {
-      options.crystals = true;
-      if (arg.size() > 10) {
-        crystal_list = std::string(arg.substr(11));
-      } else if (i + 1 < args.size() && !args[i + 1].starts_with("-")) {
-        crystal_list = args[++i];
-      }
-    } else if (auto v = value_of(arg, "--pre")) {
-      if (!ParsePrescalers(*v, options.prescalers)) {
-        throw TUsageError{"--pre takes prescalers from " + PrescalerList() + " or none, not '" +
-                          *v + "'"};
-      }
-      table_options = true;
-    } else if (auto v = value_of(arg, "--bits")) {
-      if (!ParseBits(*v, options.divmask)) {
-        throw TUsageError{"--bits takes a width from 8 to 16, not '" + *v + "'"};
-      }
-      table_options = true;
-    } else if (auto v = value_of(arg, "--decimal-separator")) {
-      char c = 0;
-      if (!ParseSeparator(*v, c)) {
-        throw TUsageError{
-            "--decimal-separator takes one printable ASCII character other than a digit, +, -, "
-            "e, E or the blank, not '" +
-            *v + "'"};
-      }
-      separator = c;
-    } else if (auto v = value_of(arg, "--rates")) {
-      options.rates = ParseRates(*v);
-    } else if (auto v = value_of(arg, "--tolerance")) {
-      tolerance = *v;
-    } else if (auto v = value_of(arg, "--generator")) {
-      if (!NamedGenerator(*v, {})) {
-        throw TUsageError{"--generator takes one of " + GeneratorNameList() + ", not '" + *v + "'"};
-      }
-      options.generator = *v;
-    } else if (auto v = value_of(arg, "--oversampling")) {
-      options.custom.oversampling = ParseParameter<uint32_t>("--oversampling", *v, 1, 65535);
-      custom_options = true;
-    } else if (auto v = value_of(arg, "--fraction-bits")) {
-      options.custom.fraction_bits = ParseParameter<uint32_t>("--fraction-bits", *v, 0, 6);
-      custom_options = true;
-    } else if (auto v = value_of(arg, "--pre-divider")) {
-      options.custom.pre_divider = ParseParameter<uint32_t>("--pre-divider", *v, 1, 65535);
-      custom_options = true;
-    } else if (auto v = value_of(arg, "--range")) {
-      ParseRange(*v, options.custom);
-      custom_options = true;
-    } else {
-      throw TUsageError{"unknown option '" + std::string(arg) + "'"};
     }
   }
 
@@ -327,13 +463,13 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
   if (options.detail && options.crystals) {
     throw TUsageError{"--detail and --crystals are two views; choose one"};
   }
-  if (!options.generator.empty() && table_options) {
+  if (!options.generator.empty() && line.table_options) {
     throw TUsageError{"--pre and --bits choose the divisor table's columns, not a generator's"};
   }
   if (options.crystals && options.generator.empty() && options.prescalers.Count() == 0) {
     throw TUsageError{"--crystals needs at least one prescaler"};
   }
-  if (custom_options && options.generator != kCustomName) {
+  if (line.custom_options && options.generator != kCustomName) {
     throw TUsageError{
         "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"};
   }
@@ -342,23 +478,23 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
       throw TUsageError{"--generator custom: " + *problem};
     }
   }
-  if (tolerance && !options.detail && !options.crystals && options.generator.empty()) {
+  if (line.tolerance && !options.detail && !options.crystals && options.generator.empty()) {
     throw TUsageError{"--tolerance applies to --detail, --crystals and --generator"};
   }
 
   options.format =
-      separator ? TNumberFormat{.decimal_separator = *separator} : LocaleNumberFormat();
-  if (tolerance) {
-    const std::optional<TPercent> percent = ParsePercent(*tolerance, options.format);
+      line.separator ? TNumberFormat{.decimal_separator = *line.separator} : LocaleNumberFormat();
+  if (line.tolerance) {
+    const std::optional<TPercent> percent = ParsePercent(*line.tolerance, options.format);
     if (!percent) {
       throw TUsageError{"--tolerance takes a percentage above 0 and at most 100, not '" +
-                        *tolerance + "'"};
+                        *line.tolerance + "'"};
     }
     options.tolerance = *percent;
   }
   if (options.rates.empty()) options.rates.assign(kBaudRates.begin(), kBaudRates.end());
   if (options.crystals) {
-    options.crystal_list = ReadCrystals(crystal_list, options.format);
+    options.crystal_list = ReadCrystals(line.crystal_list, options.format);
     if (i < args.size()) throw TUsageError{"unexpected argument '" + args[i] + "'"};
     return options;
   }

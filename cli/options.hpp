@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "veltrano/baud_generators.hpp"
@@ -17,6 +19,10 @@ namespace veltrano::cli {
 
 // The largest rate the table's arithmetic takes: 64 * rate fits 32 bits.
 inline constexpr int32_t kMaxRate = 33554431;
+
+// The largest pre-divider and oversampling that --generator custom takes
+// (the smallest is 1); their product is further bound by ModeProblem.
+inline constexpr uint32_t kMaxCustomFactor = 65535;
 
 // A crystal of the crystal view: its text as the view shows it and its
 // frequency in Hz.
@@ -51,8 +57,56 @@ struct TUsageError {
   std::string reason;
 };
 
-// The usage text that --help prints and a usage error follows.
+// What an option takes after its name.
+enum class EOptionValue {
+  kNone,          // --json; --json=x is an unknown option
+  kRequired,      // --pre LIST or --pre=LIST: the next argument, whatever it is
+  kOptionalList,  // --crystals [LIST]: --crystals=LIST, or the next argument
+                  // unless it begins with '-'
+};
+
+// What reading the arguments does after an option.
+enum class EOptionNext {
+  kNextArgument,
+  kStop,          // --help, --version: the arguments after it are not read
+  kEndOfOptions,  // --: the next argument is the frequency
+};
+
+// The state of reading a command line (options.cpp).
+struct TCommandLine;
+
+// An option's value as given, nullopt where none was given.
+using TOptionValue = std::optional<std::string_view>;
+
+// One option of veltrano-table. The table of them drives the reading of the
+// arguments, the usage text, and the word lists that the tests hold the shell
+// completion and the fuzz target to.
+struct TOptionSpec {
+  // As typed, whole: "--pre". No abbreviation is read.
+  std::string_view name;
+  // A short form, "-h"; empty where there is none.
+  std::string_view alias = {};
+  EOptionValue value = EOptionValue::kNone;
+  // The value's name in the usage: "LIST".
+  std::string_view metavar = {};
+  // Records the option and its value in the command line; name is the
+  // option's name for messages. Throws TUsageError for a value it does not
+  // take.
+  EOptionNext (*apply)(TCommandLine& line, std::string_view name, TOptionValue value) = nullptr;
+  // The usage's description, lines separated by '\n', without indentation.
+  // Empty: the option is listed on the usage line of the next one and shares
+  // its description.
+  std::string help = {};
+};
+
+// Every option in the usage's order.
+std::span<const TOptionSpec> OptionTable();
+
+// The usage text that --help prints.
 std::string Usage();
+
+// The line that follows the message of a usage error.
+std::string UsageHint();
 
 // Reads the arguments after the program's name. Throws TUsageError with the
 // reason, naming the value that was not understood. The decimal separator is

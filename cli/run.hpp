@@ -15,8 +15,8 @@ struct TOutcome {
   // message when it cannot be written: "the table", "the help text".
   std::string out;
   std::string what;
-  // Otherwise one line for standard error, not yet escaped, and for a usage
-  // error the usage text after it.
+  // Otherwise one line for standard error, not yet escaped; for a usage error
+  // UsageHint() follows it.
   std::string message;
 };
 

@@ -22,7 +22,7 @@
 // FrequencyHz, which its own target checks.
 //
 // A command line: up to 24 arguments, each from a byte W and what follows:
-//   W % 4 = 0, 1  an option, kOptionWords[next byte % count];
+//   W % 4 = 0, 1  an option, OptionWords()[next byte % count];
 //             2   a value, kValueWords[next byte % count];
 //             3   any text (a length byte, L % 33, then L bytes).
 // veltrano-table's run of it must end with status 0 and a text, 1 and the
@@ -44,6 +44,7 @@
 #include <utility>
 #include <vector>
 
+#include "options.hpp"
 #include "reference.hpp"
 #include "run.hpp"
 #include "veltrano/divisor_table.hpp"
@@ -305,15 +306,25 @@ void CheckGo(TRecordingTable& grid, uint8_t boxes, int32_t bits, char separator,
   }
 }
 
-// The options of veltrano-table, joined forms among them, and values good
-// and bad for each.
-constexpr const char* kOptionWords[] = {
-    "--rates",   "--rates=",       "--detail",    "--tolerance",     "--tolerance=",
-    "--crystals", "--crystals=",   "--csv",       "--json",          "--pre",
-    "--bits",    "--decimal-separator", "--generator", "--generator=", "--oversampling",
-    "--fraction-bits", "--pre-divider", "--range", "--",             "--help",
-    "--version", "-h",             "--frobnicate", "-",
-};
+// The option words: every option of veltrano-table's table, its short form,
+// and the joined form of each that takes a value (its value the next word);
+// besides them an unknown option and a lone minus.
+const std::vector<std::string>& OptionWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> list;
+    for (const cli::TOptionSpec& option : cli::OptionTable()) {
+      list.emplace_back(option.name);
+      if (!option.alias.empty()) list.emplace_back(option.alias);
+      if (option.value != cli::EOptionValue::kNone) list.push_back(std::string(option.name) + "=");
+    }
+    list.emplace_back("--frobnicate");
+    list.emplace_back("-");
+    return list;
+  }();
+  return words;
+}
+
+// Values good and bad for each option.
 constexpr const char* kValueWords[] = {
     "16",        "8.0",          "1.8432",     "-1",          "0",           "3000",
     "57600,115200", "300",       "1",          "33554431",    "33554432",    "9600,,600",
@@ -329,7 +340,7 @@ void CheckCommandLine(TReader& in) {
   for (int i = 0; i < 24 && !in.AtEnd(); ++i) {
     const uint8_t w = in.Byte();
     if (w % 4 <= 1) {
-      args.emplace_back(kOptionWords[in.Byte() % std::size(kOptionWords)]);
+      args.push_back(OptionWords()[in.Byte() % OptionWords().size()]);
     } else if (w % 4 == 2) {
       args.emplace_back(kValueWords[in.Byte() % std::size(kValueWords)]);
     } else {

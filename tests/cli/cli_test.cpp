@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -157,6 +158,14 @@ TEST(CliTest, FailuresGoToStandardErrorWithExitCode1) {
   }
 }
 
+// What a usage error writes after its message line, and nothing after it.
+constexpr const char* kUsageHint = "Try 'veltrano-table --help' for more information.\n";
+
+// The standard error of a run after its first line.
+std::string AfterFirstLine(const TRun& run) {
+  return run.err.substr(std::min(run.err.size(), run.err.find('\n') + 1));
+}
+
 TEST(CliTest, UsageErrorsExitWith2) {
   for (const char* args :
        {"", "--frobnicate 8.0", "--bits 7 8.0", "--bits 17 8.0", "--bits 1x 8.0", "--pre 32 8.0",
@@ -164,7 +173,8 @@ TEST(CliTest, UsageErrorsExitWith2) {
     const TRun run = RunTable(args);
     EXPECT_EQ(run.exit_code, 2) << args;
     EXPECT_EQ(run.out, "") << args;
-    EXPECT_NE(run.err.find("usage: veltrano-table"), std::string::npos) << args;
+    EXPECT_EQ(run.err.rfind("veltrano-table: ", 0), 0u) << run.err;
+    EXPECT_EQ(AfterFirstLine(run), kUsageHint) << args;
   }
   const TRun help = RunTable("--help");
   EXPECT_EQ(help.exit_code, 0);
@@ -469,6 +479,13 @@ TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
       {{"--json", "--csv", "8"}, "--json and --csv exclude each other"},
       {{"--detail", "--crystals"}, "--detail and --crystals are two views; choose one"},
       {{"--detail"}, "no frequency given"},
+      // Whole names only; a value only where the option takes one, and the
+      // optional list of --crystals never begins with a minus.
+      {{"--det", "8"}, "unknown option '--det'"},
+      {{"--json=1", "8"}, "unknown option '--json=1'"},
+      {{"-h=1"}, "unknown option '-h=1'"},
+      {{"--pre=", "8"}, "--pre takes prescalers from 64,16,8,4 or none, not ''"},
+      {{"--crystals", "-", "8"}, "unexpected argument '-'"},
       // The values are echoed with their control bytes escaped.
       {{"--rates", "9600,\x1b[2J", "8"}, R"(--rates takes whole rates from 1 to 33554431 separated by commas, not '\x1B[2J')"},
       {{"--crystals=8,\r1"}, R"(--crystals takes frequencies in MHz, not '\x0D1': '\x0D1' is not a valid floating point value.)"},
@@ -478,7 +495,7 @@ TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
     EXPECT_EQ(run.exit_code, 2) << c.first_line;
     EXPECT_EQ(run.out, "") << c.first_line;
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("veltrano-table: ") + c.first_line);
-    EXPECT_NE(run.err.find("usage: veltrano-table"), std::string::npos) << c.first_line;
+    EXPECT_EQ(AfterFirstLine(run), kUsageHint) << c.first_line;
   }
   // A frequency the table refuses is a failed calculation, in every view.
   for (const char* view : {"--detail", "--csv", "--rates=300"}) {
