@@ -1,5 +1,6 @@
 #include "options.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -339,7 +340,8 @@ std::vector<TOptionSpec> MakeOptionTable() {
          line.options.help = true;
          return EOptionNext::kStop;
        },
-       .help = "print this text"},
+       .help = "print this text, or after --generator NAME that generator's\n"
+               "modes, register and manual"},
       {.name = "--version",
        .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
          line.options.version = true;
@@ -424,6 +426,45 @@ std::string Usage() {
          "\n"
          "Exit status: 0 the table was printed; 1 the calculation failed; 2 the command line\n"
          "was not understood; 3 the output could not be written.\n";
+}
+
+std::string GeneratorHelp(const TGeneratorFamily& family) {
+  std::string text = "Generator " + std::string(family.name) + ": " + std::string(family.title) +
+                     "\n\nRegister " + std::string(family.register_name) +
+                     ". Each mode counts its settings as u = I*2^K + F in\n"
+                     "baud = f / (P*S*(I + F/2^K)):\n";
+  for (size_t m = 0; m < family.modes.size(); ++m) {
+    const TGeneratorMode& mode = family.modes[m];
+    std::string line = "  " + std::string(mode.label);
+    line.append(line.size() < 18 ? 18 - line.size() : 1, ' ');
+    text += line + "P " + std::to_string(mode.pre_divider) + ", S " +
+            std::to_string(mode.oversampling) + ", K " + std::to_string(mode.fraction_bits) +
+            ", u " + std::to_string(mode.min_units) + ".." + std::to_string(mode.max_units) + " (" +
+            std::string(family.register_name) + " " + family.RegisterText(m, mode.min_units) +
+            " to " + family.RegisterText(m, mode.max_units) + ")\n";
+  }
+  if (!family.driver.name.empty()) {
+    text += "\nWith --detail, the setting that " + std::string(family.driver.name) +
+            " programs stands beside the best one.\n";
+  }
+  if (!family.manual.empty()) {
+    // The manual's words in lines of at most 79 columns.
+    text += "\nChecked against:\n";
+    std::string line = " ";
+    std::string_view words = family.manual;
+    while (!words.empty()) {
+      const size_t end = std::min(words.find(' '), words.size());
+      if (line.size() > 1 && line.size() + 1 + end > 79) {
+        text += line + "\n";
+        line = " ";
+      }
+      line += " ";
+      line += words.substr(0, end);
+      words.remove_prefix(std::min(end + 1, words.size()));
+    }
+    text += line + "\n";
+  }
+  return text;
 }
 
 std::string UsageHint() {

@@ -108,6 +108,12 @@ std::string Usage();
 // The line that follows the message of a usage error.
 std::string UsageHint();
 
+// What --generator NAME --help prints: the generator's title, each mode with
+// its P, S, K and range of settings and the register values at its ends, the
+// driver shown beside the best setting, and the manual it was checked
+// against.
+std::string GeneratorHelp(const TGeneratorFamily& family);
+
 // Reads the arguments after the program's name. Throws TUsageError with the
 // reason, naming the value that was not understood. The decimal separator is
 // the locale's unless --decimal-separator sets it.

@@ -59,7 +59,12 @@ TOutcome RunTable(std::span<const std::string> args) {
   TOptions options;
   try {
     options = ParseCommandLine(args);
-    if (options.help) return Printed(Usage(), "the help text");
+    if (options.help) {
+      return Printed(options.generator.empty()
+                         ? Usage()
+                         : GeneratorHelp(*NamedGenerator(options.generator, options.custom)),
+                     "the help text");
+    }
     if (options.version) {
       return Printed(std::string("veltrano-table ") + kVersion + "\n", "the version");
     }
