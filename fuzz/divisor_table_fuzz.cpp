@@ -44,12 +44,13 @@
 #include <utility>
 #include <vector>
 
-#include "reference.hpp"
 #include "run.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 #include "veltrano/table.hpp"
+#include "veltrano/test/input_reader.hpp"
+#include "veltrano/test/reference.hpp"
 
 namespace veltrano::fuzz {
 namespace {
@@ -112,24 +113,6 @@ class TRecordingTable : public TTable {
   TCells cells;
   int32_t rows = 0;
   int32_t cols = 0;
-};
-
-// Reads the input from the front; beyond its end every byte is zero.
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool AtEnd() const { return pos_ >= size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint64_t Little(int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(Byte()) << (8 * i);
-    return value;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
 };
 
 // The boxes of bits 0..3, as the library's set of prescaler values.
