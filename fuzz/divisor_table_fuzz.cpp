@@ -27,7 +27,9 @@
 //             3   any text (a length byte, L % 33, then L bytes).
 // veltrano-table's run of it must end with status 0 and a text, 1 and the
 // calculation's message, or 2 and a message that begins with the program's
-// name, never with an exception or a crash; it writes nothing itself.
+// name, never with an exception or a crash; it writes nothing itself. A text
+// asked for with --json is one JSON value and a line break, one asked for
+// with --csv RFC 4180 records of as many fields as the heading.
 //
 // After each "Go": the writes, in order, are the layout (rows, "baud", column
 // count, headings, baud column) and, when the frequency is accepted,
@@ -49,6 +51,7 @@
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 #include "veltrano/table.hpp"
+#include "veltrano/test/formats.hpp"
 #include "veltrano/test/input_reader.hpp"
 #include "veltrano/test/reference.hpp"
 
@@ -352,6 +355,20 @@ void CheckCommandLine(TReader& in) {
     default:
       check(false, "exit status " + std::to_string(outcome.exit_code));
   }
+  if (outcome.exit_code != cli::kPrinted) return;
+  std::optional<std::string> problem;
+  switch (test::PrintedFormat(args)) {
+    case test::TPrinted::kJson:
+      problem = test::JsonLineProblem(outcome.out);
+      break;
+    case test::TPrinted::kCsv:
+      problem = test::CsvTableProblem(outcome.out);
+      break;
+    case test::TPrinted::kText:
+      break;
+  }
+  check(!problem, "the output does not parse: " + problem.value_or("") + "\n  output: '" +
+                      Printable(outcome.out) + "'");
 }
 
 }  // namespace
