@@ -1,6 +1,7 @@
 // What veltrano-table prints for its views and its refusals, through its run
 // core in the test's own process: the text for standard output, the exit
-// status and the message for standard error.
+// status and the message for standard error. corpus_test.cpp pins every byte
+// of the views; here the properties behind them.
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
