@@ -30,36 +30,14 @@
 #include <string>
 #include <string_view>
 
-#include "exact_reference.hpp"
-#include "reference.hpp"
 #include "veltrano/baud_setting.hpp"
 #include "veltrano/failure.hpp"
+#include "veltrano/test/exact_reference.hpp"
+#include "veltrano/test/input_reader.hpp"
+#include "veltrano/test/reference.hpp"
 
 namespace veltrano::fuzz {
 namespace {
-
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  uint64_t Little(int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) {
-      const uint64_t byte = pos_ < size_ ? data_[pos_] : 0;
-      ++pos_;
-      value |= byte << (8 * i);
-    }
-    return value;
-  }
-  std::string_view Rest() const {
-    if (pos_ >= size_) return {};
-    return {reinterpret_cast<const char*>(data_ + pos_), size_ - pos_};
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
 
 bool WithinLimits(const TGeneratorMode& m) {
   return m.pre_divider >= 1 && m.oversampling >= 1 &&

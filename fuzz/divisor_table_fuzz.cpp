@@ -27,7 +27,9 @@
 //             3   any text (a length byte, L % 33, then L bytes).
 // veltrano-table's run of it must end with status 0 and a text, 1 and the
 // calculation's message, or 2 and a message that begins with the program's
-// name, never with an exception or a crash; it writes nothing itself.
+// name, never with an exception or a crash; it writes nothing itself. A text
+// asked for with --json is one JSON value and a line break, one asked for
+// with --csv RFC 4180 records of as many fields as the heading.
 //
 // After each "Go": the writes, in order, are the layout (rows, "baud", column
 // count, headings, baud column) and, when the frequency is accepted,
@@ -45,12 +47,14 @@
 #include <vector>
 
 #include "options.hpp"
-#include "reference.hpp"
 #include "run.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
 #include "veltrano/table.hpp"
+#include "veltrano/test/formats.hpp"
+#include "veltrano/test/input_reader.hpp"
+#include "veltrano/test/reference.hpp"
 
 namespace veltrano::fuzz {
 namespace {
@@ -113,24 +117,6 @@ class TRecordingTable : public TTable {
   TCells cells;
   int32_t rows = 0;
   int32_t cols = 0;
-};
-
-// Reads the input from the front; beyond its end every byte is zero.
-class TReader {
- public:
-  TReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
-  bool AtEnd() const { return pos_ >= size_; }
-  uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
-  uint64_t Little(int bytes) {
-    uint64_t value = 0;
-    for (int i = 0; i < bytes; ++i) value |= static_cast<uint64_t>(Byte()) << (8 * i);
-    return value;
-  }
-
- private:
-  const uint8_t* data_;
-  size_t size_;
-  size_t pos_ = 0;
 };
 
 // The boxes of bits 0..3, as the library's set of prescaler values.
@@ -380,6 +366,20 @@ void CheckCommandLine(TReader& in) {
     default:
       check(false, "exit status " + std::to_string(outcome.exit_code));
   }
+  if (outcome.exit_code != cli::kPrinted) return;
+  std::optional<std::string> problem;
+  switch (test::PrintedFormat(args)) {
+    case test::TPrinted::kJson:
+      problem = test::JsonLineProblem(outcome.out);
+      break;
+    case test::TPrinted::kCsv:
+      problem = test::CsvTableProblem(outcome.out);
+      break;
+    case test::TPrinted::kText:
+      break;
+  }
+  check(!problem, "the output does not parse: " + problem.value_or("") + "\n  output: '" +
+                      Printable(outcome.out) + "'");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@
 #include <string>
 #include <string_view>
 
-#include "reference.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
+#include "veltrano/test/reference.hpp"
 
 namespace veltrano::fuzz {
 namespace {

@@ -1,9 +1,10 @@
 // The number texts: FixedText and RoundNearest on any 80-bit pattern, and on
 // the 32-bit floats that the table passes to FixedText.
 //
-// Input: 10 bytes of an extended pattern (see reference.hpp), then optionally
-// one byte whose low bit picks the comma instead of the full stop as the
-// decimal separator. The pattern's first four bytes also serve as a float.
+// Input: 10 bytes of an extended pattern (see veltrano/test/reference.hpp),
+// then optionally one byte whose low bit picks the comma instead of the full
+// stop as the decimal separator. The pattern's first four bytes also serve as
+// a float.
 //
 // For every input:
 // - RoundNearest gives the integer nearest to the exact value, ties to even,
@@ -24,9 +25,9 @@
 #include <optional>
 #include <string>
 
-#include "reference.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
+#include "veltrano/test/reference.hpp"
 
 namespace veltrano::fuzz {
 namespace {

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "../../fuzz/exact_reference.hpp"
 #include "veltrano/baud_generators.hpp"
+#include "veltrano/test/exact_reference.hpp"
 
 namespace veltrano {
 namespace {

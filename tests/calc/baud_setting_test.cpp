@@ -12,10 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include "../../fuzz/exact_reference.hpp"
 #include "veltrano/baud_setting.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
+#include "veltrano/test/exact_reference.hpp"
 
 namespace veltrano {
 namespace {

@@ -1,4 +1,7 @@
-// veltrano-table run as a user runs it: output streams and exit codes.
+// veltrano-table run as a user runs it: what needs a process of its own, the
+// output streams and exit codes, write failures and the escaping of control
+// bytes on standard error. What the program prints is its run core's, tested
+// in views_test.cpp and corpus_test.cpp.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "run.hpp"
 
 // Words put before the program's path to run it, separated by blanks: the
 // emulator when the tests run on another processor than the build machine.
@@ -98,63 +103,37 @@ TRun RunTableArgs(const std::vector<std::string>& args, const TRunSetup& setup =
   return Run(argv, setup);
 }
 
-// Runs veltrano-table with arguments as a shell reads them; none of the test
-// arguments holds a quote that would end the program's path.
-TRun RunTable(const std::string& args) {
-  return Run({"/bin/sh", "-c",
-              std::string(VELTRANO_TABLE_LAUNCHER) + " '" + VELTRANO_TABLE_EXE + "' " + args});
-}
-
-// The table's texts are the calculation's; here only their layout: the
-// heading line, columns two blanks apart and as wide as their widest text,
-// marked texts kept whole, no blank at a line's end.
-TEST(CliTest, PrintsTheTableAligned) {
-  const TRun run = RunTable("--pre 64,16,8,4 8.0");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(run.out.substr(at, end - at));
-  ASSERT_EQ(lines.size(), 14u) << run.out;
-  // clang-format off
-  EXPECT_EQ(lines[0], "baud     div64_bdiv  div64_error%  div16_bdiv  div16_error%  div8_bdiv  div8_error%  div4_bdiv  div4_error%");
-  EXPECT_EQ(lines[1], "300      415          0.0          1665         0.0          3332        0.0         *6665*      0.0");
-  EXPECT_EQ(lines[9], "57600    1           * 8.5*        7           * 8.5*        16         * 2.1*       33         * 2.1*");
-  EXPECT_EQ(lines[13], "1000000  *-1*        *             *-1*        *             0           0.0         1           0.0");
-  // clang-format on
-}
-
-TEST(CliTest, PrintsJson) {
-  const TRun run = RunTable("--json --bits 8 --pre=none --decimal-separator , -- 1,8432");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(
-      run.out,
-      "{\"fosc\": 1843200, \"divmask\": 255, \"columns\": [\"baud\"], \"rows\": "
-      "[[\"300\"], [\"600\"], [\"1200\"], [\"2400\"], [\"4800\"], [\"9600\"], [\"19200\"], "
-      "[\"38400\"], [\"57600\"], [\"115200\"], [\"250000\"], [\"500000\"], [\"1000000\"]]}\n");
-
-  const TRun quoted = RunTable("--json --decimal-separator '\"' '19\"6608'");
-  EXPECT_EQ(quoted.exit_code, 0);
-  EXPECT_NE(quoted.out.find("\"columns\": [\"baud\", \"div16_bdiv\", \"div16_error%\"], "
-                            "\"rows\": [[\"300\", \"4095\", \" 0\\\"0\"]"),
-            std::string::npos)
-      << quoted.out;
-}
-
-TEST(CliTest, FailuresGoToStandardErrorWithExitCode1) {
-  const struct {
-    const char* args;
-    const char* err;
-  } cases[] = {
-      {"-- abc", "'abc' is not a valid floating point value.\n"},
-      {"-- -3000", "Range check error.\n"},
-      {"--decimal-separator , 1.5", "'1.5' is not a valid floating point value.\n"},
+// The program writes what its run core returns: the text on standard output
+// and nothing on standard error, the calculation's message as the one line of
+// standard error, a usage error's reason as its first line; the exit status
+// is the run's.
+TEST(CliTest, WritesTheRunToTheStreams) {
+  const std::vector<std::string> cases[] = {
+      {"--pre", "64,16,8,4", "8.0"},
+      {"--json", "--detail", "--pre", "16,8", "16"},
+      {"--help"},
+      {"--", "abc"},
+      {"-1.0"},
+      {"--frobnicate", "8.0"},
+      {},
   };
-  for (const auto& c : cases) {
-    const TRun run = RunTable(c.args);
-    EXPECT_EQ(run.exit_code, 1) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err, c.err) << c.args;
+  for (const std::vector<std::string>& args : cases) {
+    const std::string shown = args.empty() ? "(no arguments)" : args.front();
+    setenv("LC_ALL", "C", 1);
+    const veltrano::cli::TOutcome outcome = veltrano::cli::RunTable(args);
+    const TRun run = RunTableArgs(args);
+    EXPECT_EQ(run.exit_code, outcome.exit_code) << shown;
+    EXPECT_EQ(run.out, outcome.out) << shown;
+    switch (outcome.exit_code) {
+      case veltrano::cli::kPrinted:
+        EXPECT_EQ(run.err, "") << shown;
+        break;
+      case veltrano::cli::kCalculationFailed:
+        EXPECT_EQ(run.err, outcome.message + "\n") << shown;
+        break;
+      default:
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')), outcome.message) << shown;
+    }
   }
 }
 
@@ -167,21 +146,32 @@ std::string AfterFirstLine(const TRun& run) {
 }
 
 TEST(CliTest, UsageErrorsExitWith2) {
-  for (const char* args :
-       {"", "--frobnicate 8.0", "--bits 7 8.0", "--bits 17 8.0", "--bits 1x 8.0", "--pre 32 8.0",
-        "--pre 16, 8.0", "--pre", "-1.0", "8.0 extra", "--decimal-separator ab 8.0"}) {
-    const TRun run = RunTable(args);
-    EXPECT_EQ(run.exit_code, 2) << args;
-    EXPECT_EQ(run.out, "") << args;
+  const std::vector<std::string> cases[] = {
+      {},
+      {"--frobnicate", "8.0"},
+      {"--bits", "7", "8.0"},
+      {"--bits", "17", "8.0"},
+      {"--pre", "32", "8.0"},
+      {"--pre", "16,", "8.0"},
+      {"--pre"},
+      {"-1.0"},
+      {"8.0", "extra"},
+      {"--decimal-separator", "ab", "8.0"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const std::string shown = args.empty() ? "(no arguments)" : args.front();
+    const TRun run = RunTableArgs(args);
+    EXPECT_EQ(run.exit_code, 2) << shown;
+    EXPECT_EQ(run.out, "") << shown;
     EXPECT_EQ(run.err.rfind("veltrano-table: ", 0), 0u) << run.err;
-    EXPECT_EQ(AfterFirstLine(run), kUsageHint) << args;
+    EXPECT_EQ(AfterFirstLine(run), kUsageHint) << shown;
   }
-  const TRun help = RunTable("--help");
+  const TRun help = RunTableArgs({"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("usage: veltrano-table"), std::string::npos);
   // -h is the short form, and the usage names it.
   EXPECT_NE(help.out.find("-h, --help"), std::string::npos);
-  const TRun short_help = RunTable("-h");
+  const TRun short_help = RunTableArgs({"-h"});
   EXPECT_EQ(short_help.exit_code, 0);
   EXPECT_EQ(short_help.out, help.out);
 }
@@ -232,28 +222,6 @@ TEST(CliTest, WriteFailuresAreReportedWithExitCode3) {
   }
 }
 
-TEST(CliTest, DecimalSeparatorIsOnePrintableCharacterOutsideTheNumberGrammar) {
-  for (const char* refused :
-       {"0", "5", "9", "+", "-", "e", "E", " ", "\t", "\x7f", "\xe9", "\xc3\xa9", "ab", ""}) {
-    const TRun run = RunTableArgs({"--decimal-separator", refused, "8505"});
-    EXPECT_EQ(run.exit_code, 2) << refused;
-    EXPECT_EQ(run.out, "") << refused;
-    EXPECT_EQ(run.err.rfind("veltrano-table: --decimal-separator takes one printable ASCII "
-                            "character other than a digit, +, -, e, E or the blank, not '",
-                            0),
-              0u)
-        << run.err;
-  }
-  // The first and the last printable character besides the blank.
-  for (const char* accepted : {"!", "~"}) {
-    const TRun run = RunTableArgs({"--decimal-separator", accepted, std::string("8") + accepted});
-    EXPECT_EQ(run.exit_code, 0) << accepted;
-    EXPECT_NE(run.out.find(std::string("300      1665         0") + accepted + "0\n"),
-              std::string::npos)
-        << run.out;
-  }
-}
-
 // Arguments are echoed on standard error; no byte of them may reach the
 // terminal as a control code.
 TEST(CliTest, StandardErrorShowsControlBytesAsHexEscapes) {
@@ -274,6 +242,12 @@ TEST(CliTest, StandardErrorShowsControlBytesAsHexEscapes) {
        R"(veltrano-table: --bits takes a width from 8 to 16, not '\x0A9')"},
       {{"--x\x1f"}, 2, R"(veltrano-table: unknown option '--x\x1F')"},
       {{"8.0", "\x1b"}, 2, R"(veltrano-table: unexpected argument '\x1B')"},
+      {{"--rates", "9600,\x1b[2J", "8"},
+       2,
+       R"(veltrano-table: --rates takes whole rates from 1 to 33554431 separated by commas, not '\x1B[2J')"},
+      {{"--crystals=8,\r1"},
+       2,
+       R"(veltrano-table: --crystals takes frequencies in MHz, not '\x0D1': '\x0D1' is not a valid floating point value.)"},
   };
   for (const auto& c : cases) {
     const TRun run = RunTableArgs(c.args);
@@ -283,407 +257,6 @@ TEST(CliTest, StandardErrorShowsControlBytesAsHexEscapes) {
       EXPECT_TRUE(byte == '\n' || (static_cast<unsigned char>(byte) >= 32 && byte != 127))
           << c.first_line << ": byte " << static_cast<int>(byte);
     }
-  }
-}
-
-// The lines of a text, each without its line break.
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
-    lines.push_back(text.substr(at, end - at));
-  return lines;
-}
-
-// The rows of published tables that the table's truncated divisor misses,
-// and avr-libc setbaud's own example, through --detail --json: the best
-// divisor with its exact rate and signed error, beside the table's divisor.
-TEST(CliViewsTest, DetailJsonGivesTheDatasheetSetting) {
-  const struct {
-    const char* mhz;
-    const char* pre;
-    const char* baud;
-    const char* table;  // bdiv, bdiv_text, error_text, rate, rate_error of the table's divisor
-    const char* best;
-  } cases[] = {
-      // AVR, U2X=1: datasheet 34, -0.8 %
-      {"16", "8", "57600",
-       R"("bdiv": 33, "bdiv_text": "33", "error_text": "* 2.1*", "rate": 58823.53, "rate_error": 2.12)",
-       R"({"bdiv": 34, "rate": 57142.86, "error": -0.79, "within": true})"},
-      // AVR, U2X=0: datasheet 8, -3.5 %
-      {"16", "16", "115200",
-       R"("bdiv": 7, "bdiv_text": "7", "error_text": "* 8.5*", "rate": 125000.00, "rate_error": 8.51)",
-       R"({"bdiv": 8, "rate": 111111.11, "error": -3.55, "within": false})"},
-      // PIC, BRGH=1: datasheet 10, -1.36 %
-      {"20", "16", "115200",
-       R"("bdiv": 9, "bdiv_text": "9", "error_text": "* 8.5*", "rate": 125000.00, "rate_error": 8.51)",
-       R"({"bdiv": 10, "rate": 113636.36, "error": -1.36, "within": true})"},
-      // 250000 beyond the table's reach: datasheet 0, -7.8 %
-      {"3.6864", "16", "250000",
-       R"("bdiv": -1, "bdiv_text": "*-1*", "error_text": "*", "rate": null, "rate_error": null)",
-       R"({"bdiv": 0, "rate": 230400.00, "error": -7.84, "within": false})"},
-      // PIC, BRGH=0: datasheet 1, -32.18 %, the nearer of 0 and 1
-      {"10", "64", "115200",
-       R"("bdiv": 0, "bdiv_text": "0", "error_text": "*35.6*", "rate": 156250.00, "rate_error": 35.63)",
-       R"({"bdiv": 1, "rate": 78125.00, "error": -32.18, "within": false})"},
-      // setbaud: 4 MHz, 9600 -> UBRR 25; 38400 with U2X -> 12
-      {"4", "16", "9600",
-       R"("bdiv": 25, "bdiv_text": "25", "error_text": " 0.2", "rate": 9615.38, "rate_error": 0.16)",
-       R"({"bdiv": 25, "rate": 9615.38, "error": 0.16, "within": true})"},
-      {"4", "8", "38400",
-       R"("bdiv": 12, "bdiv_text": "12", "error_text": " 0.2", "rate": 38461.54, "rate_error": 0.16)",
-       R"({"bdiv": 12, "rate": 38461.54, "error": 0.16, "within": true})"},
-  };
-  for (const auto& c : cases) {
-    const TRun run = RunTableArgs({"--pre", c.pre, "--rates", c.baud, "--detail", "--json", c.mhz});
-    EXPECT_EQ(run.exit_code, 0) << c.mhz << " " << c.baud;
-    EXPECT_EQ(run.err, "");
-    const std::string record = std::string(R"({"baud": )") + c.baud + R"(, "pre": )" + c.pre +
-                               ", " + c.table + R"(, "best": )" + c.best + "}";
-    EXPECT_NE(run.out.find(record), std::string::npos) << record << "\n" << run.out;
-  }
-
-  const TRun whole = RunTable("--pre 16,8 --rates 57600,115200 --detail --json 16");
-  EXPECT_EQ(whole.out.substr(0, whole.out.find("\"records\"")),
-            R"({"fosc": 16000000, "divmask": 4095, "max_rate": {"16": 1000000.00, "8": 2000000.00}, )");
-  EXPECT_EQ(whole.out.back(), '\n');
-  // Rates outer, prescalers inner, each in its order.
-  std::vector<std::string> order;
-  for (size_t at = 0; (at = whole.out.find("{\"baud\": ", at)) != std::string::npos; ++at) {
-    order.push_back(whole.out.substr(at + 9, whole.out.find(", \"bdiv\"", at) - at - 9));
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"57600, \"pre\": 16", "57600, \"pre\": 8",
-                                             "115200, \"pre\": 16", "115200, \"pre\": 8"}));
-}
-
-TEST(CliViewsTest, DetailTextAndCsv) {
-  const TRun text = RunTable("--pre 16,8 --rates 57600,115200 --detail 16.0");
-  EXPECT_EQ(text.exit_code, 0);
-  // clang-format off
-  EXPECT_EQ(text.out,
-            "  baud  pre  bdiv  error%       rate  rate_error%  best_bdiv  best_rate  best_error%  within    max_rate\n"
-            " 57600   16  16    * 2.1*   58823.53         2.12         16   58823.53         2.12  no      1000000.00\n"
-            " 57600    8  33    * 2.1*   58823.53         2.12         34   57142.86        -0.79  yes     2000000.00\n"
-            "115200   16  7     * 8.5*  125000.00         8.51          8  111111.11        -3.55  no      1000000.00\n"
-            "115200    8  16    * 2.1*  117647.06         2.12         16  117647.06         2.12  no      2000000.00\n");
-  // clang-format on
-
-  // With a decimal comma every number that holds one is quoted; records end
-  // with CR LF.
-  const TRun csv = RunTable("--csv --decimal-separator , --pre 8 --rates 57600 --detail 16");
-  EXPECT_EQ(csv.exit_code, 0);
-  EXPECT_EQ(csv.out,
-            "baud,pre,bdiv,error%,rate,rate_error%,best_bdiv,best_rate,best_error%,within,max_rate\r\n"
-            "57600,8,33,\"* 2,1*\",\"58823,53\",\"2,12\",34,\"57142,86\",\"-0,79\",yes,"
-            "\"2000000,00\"\r\n");
-  // A field holding the quote itself has it doubled.
-  const TRun quoted = RunTable("--csv --decimal-separator '\"' --rates 300 8");
-  EXPECT_EQ(quoted.out, "baud,div16_bdiv,div16_error%\r\n300,1665,\" 0\"\"0\"\r\n");
-}
-
-// --tolerance moves the line between within and not, decided on the exact
-// error: -0.79 is within 0.8 and not within 0.79.
-TEST(CliViewsTest, ToleranceDecidesWithin) {
-  const struct {
-    const char* tolerance;
-    const char* within;
-  } cases[] = {{"0.8", "true"}, {"0.79", "false"}, {"0.7937", "true"}, {"0.7936", "false"},
-               {"100", "true"}};
-  for (const auto& c : cases) {
-    const TRun run = RunTableArgs(
-        {"--pre", "8", "--rates", "57600", "--tolerance", c.tolerance, "--detail", "--json", "16"});
-    EXPECT_EQ(run.exit_code, 0) << c.tolerance;
-    EXPECT_NE(run.out.find(std::string("\"error\": -0.79, \"within\": ") + c.within),
-              std::string::npos)
-        << c.tolerance << "\n" << run.out;
-  }
-}
-
-// --rates gives the table's own rows for any rates: the thirteen given as a
-// list print what no list prints, and a rate beyond the thirteenth entry has
-// the row it has anywhere else.
-TEST(CliViewsTest, RatesKeepTheTablesRows) {
-  const std::string thirteen = "300,600,1200,2400,4800,9600,19200,38400,57600,115200,250000,"
-                               "500000,1000000";
-  for (const char* form : {"", "--json "}) {
-    const TRun plain = RunTable(std::string(form) + "--pre 64,16,8,4 8.0");
-    const TRun listed = RunTable(std::string(form) + "--pre 64,16,8,4 --rates " + thirteen + " 8.0");
-    EXPECT_EQ(listed.exit_code, 0);
-    EXPECT_EQ(listed.out, plain.out) << form;
-  }
-  const TRun long_list =
-      RunTable("--pre 64,16,8,4 --rates 1000000,31250,74880,14400,28800,76800,230400,460800,921600,"
-               "300,600,1200,2400,4800,115200,9600 8.0");
-  const TRun plain = RunTable("--pre 64,16,8,4 8.0");
-  const std::vector<std::string> lines = Lines(long_list.out);
-  ASSERT_EQ(lines.size(), 17u) << long_list.out;
-  EXPECT_EQ(lines[3].substr(0, 5), "74880");
-  // 1000000 in the first group of thirteen, 115200 and 9600 in the second, as
-  // in the plain table (whose columns are as wide, 1000000 being the widest
-  // rate in both).
-  for (const size_t line : {1u, 15u, 16u}) {
-    EXPECT_NE(plain.out.find(lines[line] + "\n"), std::string::npos) << lines[line];
-  }
-}
-
-TEST(CliViewsTest, CrystalView) {
-  const TRun run = RunTable("--pre 64,16,8 --crystals --rates 9600,115200,250000");
-  EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "");
-  const std::vector<std::string> lines = Lines(run.out);
-  ASSERT_EQ(lines.size(), 15u) << run.out;
-  // clang-format off
-  EXPECT_EQ(lines[0],  "MHz      9600         115200       250000        within");
-  // The window's presets in their order; a tie goes to the prescaler first in
-  // 64, 16, 8, 4 (1.8432 MHz, 9600: 64:2 and 16:11 and 8:23 are all exact).
-  EXPECT_EQ(lines[1],  "1.0      8:12 0.16    *8:0 8.51*   *8:0 -50.00*       1");
-  EXPECT_EQ(lines[2],  "1.8432   64:2 0.00    16:0 0.00    *8:0 -7.84*        2");
-  EXPECT_EQ(lines[9],  "10.0     16:64 0.16   8:10 -1.36   8:4 0.00           3");
-  EXPECT_EQ(lines[14], "20.0     16:129 0.16  16:10 -1.36  16:4 0.00          3");
-  // clang-format on
-
-  const TRun json = RunTable("--crystals 16 --json --rates 9600,115200 --pre 16,8");
-  EXPECT_EQ(json.out,
-            R"({"rates": [9600, 115200], "crystals": [{"mhz": "16", "fosc": 16000000, "settings": )"
-            R"([{"baud": 9600, "pre": 16, "bdiv": 103, "rate": 9615.38, "error": 0.16, "within": true}, )"
-            R"({"baud": 115200, "pre": 8, "bdiv": 16, "rate": 117647.06, "error": 2.12, "within": false}], )"
-            R"("within": 1}]})"
-            "\n");
-
-  // With a decimal comma the list is separated by semicolons.
-  const TRun csv = RunTable("--decimal-separator , --crystals '1,8432;16' --rates 9600 --csv");
-  EXPECT_EQ(csv.exit_code, 0);
-  EXPECT_EQ(csv.out, "MHz,9600,within\r\n\"1,8432\",\"16:11 0,00\",1\r\n16,\"16:103 0,16\",1\r\n");
-}
-
-TEST(CliViewsTest, BadOptionValuesExitWith2NamingThem) {
-  const struct {
-    std::vector<std::string> args;
-    const char* first_line;
-  } cases[] = {
-      {{"--rates", "0", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '0'"},
-      {{"--rates", "300,33554432", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '33554432'"},
-      {{"--rates", "300,,600", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not ''"},
-      {{"--rates", "", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not ''"},
-      {{"--rates=+9600", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '+9600'"},
-      {{"--rates", "9600 ", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '9600 '"},
-      {{"--rates", "99999999999999999999999", "8"}, "--rates takes whole rates from 1 to 33554431 separated by commas, not '99999999999999999999999'"},
-      {{"--rates"}, "--rates needs a value"},
-      {{"--detail", "--tolerance", "0", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '0'"},
-      {{"--detail", "--tolerance", "100.5", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '100.5'"},
-      {{"--detail", "--tolerance", "0,5", "8"}, "--tolerance takes a percentage above 0 and at most 100, not '0,5'"},
-      {{"--tolerance", "1", "8"}, "--tolerance applies to --detail, --crystals and --generator"},
-      {{"--crystals", "8,abc"}, "--crystals takes frequencies in MHz, not 'abc': 'abc' is not a valid floating point value."},
-      {{"--crystals=3000"}, "--crystals takes frequencies in MHz, not '3000': Range check error."},
-      {{"--crystals", "8", "16"}, "unexpected argument '16'"},
-      {{"--crystals", "--pre", "none"}, "--crystals needs at least one prescaler"},
-      {{"--json", "--csv", "8"}, "--json and --csv exclude each other"},
-      {{"--detail", "--crystals"}, "--detail and --crystals are two views; choose one"},
-      {{"--detail"}, "no frequency given"},
-      // Whole names only; a value only where the option takes one, and the
-      // optional list of --crystals never begins with a minus.
-      {{"--det", "8"}, "unknown option '--det'"},
-      {{"--json=1", "8"}, "unknown option '--json=1'"},
-      {{"-h=1"}, "unknown option '-h=1'"},
-      {{"--pre=", "8"}, "--pre takes prescalers from 64,16,8,4 or none, not ''"},
-      {{"--crystals", "-", "8"}, "unexpected argument '-'"},
-      // The values are echoed with their control bytes escaped.
-      {{"--rates", "9600,\x1b[2J", "8"}, R"(--rates takes whole rates from 1 to 33554431 separated by commas, not '\x1B[2J')"},
-      {{"--crystals=8,\r1"}, R"(--crystals takes frequencies in MHz, not '\x0D1': '\x0D1' is not a valid floating point value.)"},
-  };
-  for (const auto& c : cases) {
-    const TRun run = RunTableArgs(c.args);
-    EXPECT_EQ(run.exit_code, 2) << c.first_line;
-    EXPECT_EQ(run.out, "") << c.first_line;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("veltrano-table: ") + c.first_line);
-    EXPECT_EQ(AfterFirstLine(run), kUsageHint) << c.first_line;
-  }
-  // A frequency the table refuses is a failed calculation, in every view.
-  for (const char* view : {"--detail", "--csv", "--rates=300"}) {
-    const TRun run = RunTableArgs({view, "abc"});
-    EXPECT_EQ(run.exit_code, 1) << view;
-    EXPECT_EQ(run.err, "'abc' is not a valid floating point value.\n") << view;
-  }
-}
-
-// Each family's manual example through --generator and --detail --json: the
-// register as the manual writes it, the exact rate and the signed error.
-TEST(CliGeneratorTest, ManualExamplesThroughDetailJson) {
-  const struct {
-    const char* generator;
-    const char* mhz;
-    const char* baud;
-    const char* record;  // the record of the example's mode, from "mode" to the end of "best"
-  } cases[] = {
-      // ATmega datasheet, 16 MHz, U2X=1
-      {"avr", "16", "57600",
-       R"("mode": "U2X=1", "best": {"register": "34", "rate": 57142.86, "error": -0.79, "within": true})"},
-      // AVR-Dx: BAUD = 64 * fclk / (16 * baud), 556 at 16 MHz
-      {"avr-dx", "16", "115200",
-       R"("mode": "CLK2X=0", "best": {"register": "556", "rate": 115107.91, "error": -0.08, "within": true})"},
-      // PIC18F46J11 Example 20-1: 16 MHz, 9600, x64 -> 25 (9615, 0.16 %)
-      {"pic", "16", "9600",
-       R"("mode": "BRG16=0 BRGH=0", "best": {"register": "25", "rate": 9615.38, "error": 0.16, "within": true})"},
-      // RM0008: 72 MHz 115200 -> USARTDIV 39.0625, BRR 0x271
-      {"stm32", "72", "115200",
-       R"("mode": "OVER8=0", "best": {"register": "0x271", "rate": 115200.00, "error": 0.00, "within": true})"},
-      // RM0008: 36 MHz -> the manual's 19.5 is a tie in 1/16 steps; 19.5625 is nearer
-      {"stm32", "36", "115200",
-       R"("mode": "OVER8=0", "best": {"register": "0x139", "rate": 115015.97, "error": -0.16, "within": true})"},
-      // RM0090: 8 MHz, OVER8=0, 115200 -> 4.3125 (115942, 0.64 %)
-      {"stm32", "8", "115200",
-       R"("mode": "OVER8=0", "best": {"register": "0x45", "rate": 115942.03, "error": 0.64, "within": true})"},
-      // RM0367: 8 MHz 9600 -> 0x341, with OVER8 0x681
-      {"stm32", "8", "9600",
-       R"("mode": "OVER8=1", "best": {"register": "0x681", "rate": 9603.84, "error": 0.04, "within": true})"},
-      // PL011 TRM: 4 MHz 115200 -> IBRD 2, FBRD 11 (exact 115107.9)
-      {"pl011", "4", "115200",
-       R"("mode": "16x", "best": {"register": "2/11", "rate": 115107.91, "error": -0.08, "within": true})"},
-      // RP2040: 125 MHz 115200 -> 67/52 (115207)
-      {"pl011", "125", "115200",
-       R"("mode": "16x", "best": {"register": "67/52", "rate": 115207.37, "error": 0.01, "within": true})"},
-      // ESP32, 80 MHz APB clock
-      {"esp32", "80", "115200",
-       R"("mode": "CLKDIV", "best": {"register": "694+7/16", "rate": 115201.15, "error": 0.00, "within": true})"},
-      // TL16C550C at 1.8432 MHz: 2000 -> 58, 110 -> 1047
-      {"16550", "1.8432", "2000",
-       R"("mode": "16x", "best": {"register": "58", "rate": 1986.21, "error": -0.69, "within": true})"},
-      {"16550", "1.8432", "110",
-       R"("mode": "16x", "best": {"register": "1047", "rate": 110.03, "error": 0.03, "within": true})"},
-      // C501 at 11.0592 MHz: 9600 -> TH1 0xFD; 19200 with SMOD -> 0xFD
-      {"8051", "11.0592", "9600",
-       R"("mode": "SMOD=0", "best": {"register": "0xFD", "rate": 9600.00, "error": 0.00, "within": true})"},
-      {"8051", "11.0592", "19200",
-       R"("mode": "SMOD=1", "best": {"register": "0xFD", "rate": 19200.00, "error": 0.00, "within": true})"},
-  };
-  for (const auto& c : cases) {
-    const TRun run =
-        RunTableArgs({"--generator", c.generator, "--rates", c.baud, "--detail", "--json", c.mhz});
-    EXPECT_EQ(run.exit_code, 0) << c.generator << " " << c.mhz;
-    EXPECT_EQ(run.err, "");
-    EXPECT_EQ(run.out.rfind(std::string(R"({"generator": ")") + c.generator + "\"", 0), 0u)
-        << run.out;
-    EXPECT_NE(run.out.find(std::string(R"({"baud": )") + c.baud + ", " + c.record),
-              std::string::npos)
-        << c.record << "\n" << run.out;
-  }
-}
-
-// Where a family's driver rounds otherwise, the detail view shows its setting
-// beside the best one, named for the driver; null where the driver does not
-// use the mode.
-TEST(CliGeneratorTest, DriverRoundingBesideTheBest) {
-  const TRun dx = RunTable("--generator avr-dx --rates 115200 --detail --json 16");
-  EXPECT_NE(dx.out.find(R"("best": {"register": "556", "rate": 115107.91, "error": -0.08, "within": true}, )"
-                        R"("driver": {"name": "megaTinyCore", "register": "555", "rate": 115315.32, "error": 0.10, "within": true}})"),
-            std::string::npos)
-      << dx.out;
-  EXPECT_NE(dx.out.find(R"("mode": "CLK2X=1", "best": {"register": "1111", "rate": 115211.52, "error": 0.01, "within": true}, "driver": null})"),
-            std::string::npos)
-      << dx.out;
-
-  const TRun esp = RunTable("--generator esp32 --rates 115555 --detail 8");
-  EXPECT_EQ(esp.exit_code, 0);
-  // clang-format off
-  EXPECT_EQ(esp.out,
-            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%\n"
-            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06\n");
-  // clang-format on
-}
-
-// The generator's own view has its modes as columns; the crystal view and CSV
-// are the prescaler views' own.
-TEST(CliGeneratorTest, GeneratorTableAndCrystals) {
-  const TRun table = RunTable("--generator stm32 --rates 9600,115200 8");
-  EXPECT_EQ(table.exit_code, 0);
-  // RM0367: 8 MHz 9600 -> 0x341, with OVER8 0x681; RM0090: 8 MHz 115200 -> 0x45
-  EXPECT_EQ(table.out,
-            "        OVER8=0                     OVER8=1\n"
-            "  baud  BRR           rate  error%  BRR           rate  error%\n"
-            "  9600  0x341      9603.84  0.04    0x681      9603.84  0.04\n"
-            "115200  0x45     115942.03  0.64    0x85     115942.03  0.64\n");
-  const TRun marked = RunTable("--generator 8051 --rates 19200 --tolerance 0.5 --csv 11.0592");
-  EXPECT_EQ(marked.out,
-            "baud,SMOD=0_TH1,SMOD=0_rate,SMOD=0_error%,SMOD=1_TH1,SMOD=1_rate,SMOD=1_error%\r\n"
-            "19200,0xFE,14400.00,*-25.00*,0xFD,19200.00,0.00\r\n");
-  const TRun json = RunTable("--generator pl011 --rates 115200 --json 4");
-  EXPECT_EQ(json.out,
-            R"({"generator": "pl011", "fosc": 4000000, "columns": ["baud", "16x_IBRD/FBRD", )"
-            R"("16x_rate", "16x_error%"], "rows": [["115200", "2/11", "115107.91", "-0.08"]]})"
-            "\n");
-
-  const TRun crystals = RunTable("--generator avr-dx --crystals 1,1.8432,20 --rates 9600,115200");
-  EXPECT_EQ(crystals.exit_code, 0);
-  EXPECT_EQ(crystals.out,
-            "MHz     9600                115200              within\n"
-            "1       CLK2X=1:833 0.04    CLK2X=1:69 0.64          2\n"
-            "1.8432  CLK2X=0:768 0.00    CLK2X=0:64 0.00          2\n"
-            "20      CLK2X=1:16667 0.00  CLK2X=1:1389 -0.01       2\n");
-  const TRun crystals_json = RunTable("--generator 8051 --crystals 11.0592 --rates 19200 --json");
-  EXPECT_EQ(crystals_json.out,
-            R"({"generator": "8051", "rates": [19200], "crystals": [{"mhz": "11.0592", "fosc": 11059200, )"
-            R"("settings": [{"baud": 19200, "mode": "SMOD=1", "register": "0xFD", "rate": 19200.00, )"
-            R"("error": 0.00, "within": true}], "within": 1}]})"
-            "\n");
-}
-
-// --generator custom: the one formula with the user's parameters.
-TEST(CliGeneratorTest, CustomGenerator) {
-  const struct {
-    const char* args;
-    const char* line;
-  } cases[] = {
-      // STM32F1 at 72 MHz as a custom generator: USARTDIV 39 + 1/16
-      {"--generator custom --fraction-bits 4 --range 1..4095 --rates 115200 --detail 72",
-       "115200  custom  39+1/16       115200.00         0.00  yes     4500000.00"},
-      // ESP32-S3: a pre-divider; 40 MHz / 115200 = 347.22, nearest 347+4/16
-      {"--generator custom --pre-divider 2 --oversampling 1 --fraction-bits 4 --range 1..4095 "
-       "--rates=115200 --detail 80",
-       "115200  custom  347+4/16      115190.78        -0.01  yes     40000000.00"},
-      // an 8051 6-clock core: S = 192 at SMOD=0; at the range's top, far off
-      {"--generator custom --oversampling 192 --range 1..256 --rates 300 --detail 11.0592",
-       " 300  custom  192              300.00         0.00  yes     57600.00"},
-      {"--generator custom --range 1..10 --rates 300 --detail 16",
-       " 300  custom  10            100000.00     33233.33  no      1000000.00"},
-  };
-  for (const auto& c : cases) {
-    const TRun run = RunTable(c.args);
-    EXPECT_EQ(run.exit_code, 0) << c.args << "\n" << run.err;
-    const std::vector<std::string> lines = Lines(run.out);
-    ASSERT_EQ(lines.size(), 2u) << run.out;
-    EXPECT_EQ(lines[1], c.line) << c.args;
-  }
-}
-
-TEST(CliGeneratorTest, BadGeneratorOptionsExitWith2) {
-  const struct {
-    const char* args;
-    const char* first_line;
-  } cases[] = {
-      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'avr8'"},
-      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'AVR'"},
-      {"--generator stm32 --pre 16 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
-      {"--bits 8 --generator pic 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
-      {"--generator stm32 --oversampling 8 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},
-      {"--range 1..2 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},
-      {"--generator custom --fraction-bits 7 8", "--fraction-bits takes a whole number from 0 to 6, not '7'"},
-      {"--generator custom --oversampling 0 8", "--oversampling takes a whole number from 1 to 65535, not '0'"},
-      {"--generator custom --pre-divider 65536 8", "--pre-divider takes a whole number from 1 to 65535, not '65536'"},
-      {"--generator custom --range 2..1 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '2..1'"},
-      {"--generator custom --range 0..9 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '0..9'"},
-      {"--generator custom --range 5 8", "--range takes MIN..MAX, whole numbers with 1 <= MIN <= MAX <= 4294967295, not '5'"},
-  };
-  for (const auto& c : cases) {
-    const TRun run = RunTable(c.args);
-    EXPECT_EQ(run.exit_code, 2) << c.args;
-    EXPECT_EQ(run.out, "") << c.args;
-    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), std::string("veltrano-table: ") + c.first_line);
-  }
-  // Beyond what the exact arithmetic covers: the reason is the calculation's.
-  for (const char* args : {"--generator custom --oversampling 65535 --pre-divider 3 8",
-                           "--generator custom --fraction-bits 6 --range 1..2000000 8"}) {
-    const TRun run = RunTable(args);
-    EXPECT_EQ(run.exit_code, 2) << args;
-    EXPECT_EQ(run.err.rfind("veltrano-table: --generator custom: ", 0), 0u) << run.err;
   }
 }
 

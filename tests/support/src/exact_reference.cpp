@@ -1,4 +1,4 @@
-#include "exact_reference.hpp"
+#include "veltrano/test/exact_reference.hpp"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "reference.hpp"
+#include "veltrano/test/reference.hpp"
 
 #include <cmath>
 #include <cstdio>
