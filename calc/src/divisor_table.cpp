@@ -100,7 +100,7 @@ TDivisorCell DivisorCell(int32_t fosc, int32_t pre, int32_t baud, TDivisorMask d
   cell.bdiv = CalcDivisor(fosc, pre, baud);
   cell.bdiv_text = DivisorText(cell.bdiv, divmask);
   if (cell.bdiv < 0) {
-    cell.error_text = "*";
+    cell.error_text.push_back('*');  // (GCC 12 warns of a false overlap for = "*")
     return cell;
   }
   const int32_t a = Div(fosc, Mul(pre, Add(cell.bdiv, 1)));

@@ -1,0 +1,164 @@
+// Every example of veltrano-table in the README and the manual page, run
+// through the run core: the document shows what the program prints. A shown
+// line "..." stands for any number of lines, a shown line that ends in "..."
+// for every line that begins with what comes before it, and one that begins
+// with "... " for every line that ends with what follows. CSV's CR LF is shown
+// as a line end; an example that shows no output shows only that it runs.
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "run.hpp"
+
+namespace {
+
+struct TExample {
+  std::string where;  // the document and its line
+  std::string command;
+  std::vector<std::string> shown;
+};
+
+std::string ReadSource(const std::string& path) {
+  std::ifstream in(std::string(VELTRANO_SOURCE_DIR) + "/" + path, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (line.ends_with('\r')) line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+size_t Indent(const std::string& line) {
+  const size_t at = line.find_first_not_of(' ');
+  return at == std::string::npos ? line.size() : at;
+}
+
+// The README's examples: an indented "$ build/cli/veltrano-table ARGS", then
+// the lines at its indentation up to a blank or less indented line.
+std::vector<TExample> ReadmeExamples() {
+  constexpr std::string_view kPrompt = "$ build/cli/veltrano-table ";
+  const std::vector<std::string> lines = Lines(ReadSource("README.md"));
+  std::vector<TExample> examples;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t indent = Indent(lines[i]);
+    if (lines[i].compare(indent, kPrompt.size(), kPrompt) != 0) continue;
+    TExample example{"README.md:" + std::to_string(i + 1),
+                     lines[i].substr(indent + kPrompt.size()), {}};
+    while (i + 1 < lines.size() && !lines[i + 1].empty() && Indent(lines[i + 1]) >= indent) {
+      example.shown.push_back(lines[++i].substr(indent));
+    }
+    examples.push_back(example);
+  }
+  return examples;
+}
+
+// A line of the manual page's source as the reader sees it.
+std::string Unescaped(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size(); ++i) {
+    if (line[i] != '\\' || i + 1 == line.size()) {
+      out += line[i];
+    } else if (line[i + 1] == '-' || line[i + 1] == 'e') {
+      out += line[i + 1] == '-' ? '-' : '\\';
+      ++i;
+    } else if (line[i + 1] == '&') {
+      ++i;
+    } else {
+      out += line[i];
+    }
+  }
+  return out;
+}
+
+// The manual page's examples: in each .EX block, "$ veltrano-table ARGS"
+// (continued on the next line after a final backslash), then its lines up to
+// the next prompt or the block's end.
+std::vector<TExample> ManualExamples() {
+  constexpr std::string_view kPrompt = "$ veltrano-table ";
+  const std::vector<std::string> lines = Lines(ReadSource("man/veltrano-table.1.in"));
+  std::vector<TExample> examples;
+  bool in_block = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == ".EX" || lines[i] == ".EE") {
+      in_block = lines[i] == ".EX";
+      continue;
+    }
+    const std::string line = Unescaped(lines[i]);
+    if (!in_block) continue;
+    if (line.rfind(kPrompt, 0) == 0) {
+      examples.push_back({"veltrano-table.1.in:" + std::to_string(i + 1),
+                          line.substr(kPrompt.size()), {}});
+      while (examples.back().command.ends_with("\\") && i + 1 < lines.size()) {
+        std::string& command = examples.back().command;
+        command.pop_back();
+        ++i;
+        command += Unescaped(lines[i]).substr(Indent(lines[i]));
+      }
+    } else if (!examples.empty()) {
+      examples.back().shown.push_back(line);
+    }
+  }
+  return examples;
+}
+
+// The words of a command line; the examples quote nothing.
+std::vector<std::string> Words(const std::string& command) {
+  std::vector<std::string> words;
+  std::istringstream in(command);
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+bool LineMatches(const std::string& shown, const std::string& actual) {
+  if (shown.ends_with("...")) return actual.starts_with(shown.substr(0, shown.size() - 3));
+  if (shown.starts_with("... ")) return actual.ends_with(shown.substr(4));
+  return shown == actual;
+}
+
+// Whether the shown lines are the actual ones, with the elisions above.
+bool Matches(const std::vector<std::string>& shown, size_t s,
+             const std::vector<std::string>& actual, size_t a) {
+  if (s == shown.size()) return a == actual.size();
+  if (shown[s] == "...") {
+    for (size_t skip = a; skip <= actual.size(); ++skip) {
+      if (Matches(shown, s + 1, actual, skip)) return true;
+    }
+    return false;
+  }
+  return a < actual.size() && LineMatches(shown[s], actual[a]) &&
+         Matches(shown, s + 1, actual, a + 1);
+}
+
+TEST(CliExamples, DocumentsShowWhatTheProgramPrints) {
+  std::vector<TExample> examples = ReadmeExamples();
+  const size_t readme = examples.size();
+  for (const TExample& example : ManualExamples()) examples.push_back(example);
+  // Both documents have examples; a change of their form must not pass
+  // unseen.
+  EXPECT_GE(readme, 10u);
+  EXPECT_GE(examples.size() - readme, 10u);
+  setenv("LC_ALL", "C", 1);
+  for (const TExample& example : examples) {
+    const veltrano::cli::TOutcome run = veltrano::cli::RunTable(Words(example.command));
+    EXPECT_EQ(run.exit_code, veltrano::cli::kPrinted) << example.where << ": " << run.message;
+    if (example.shown.empty()) continue;
+    const std::vector<std::string> actual = Lines(run.out);
+    EXPECT_TRUE(Matches(example.shown, 0, actual, 0))
+        << example.where << ": veltrano-table " << example.command << "\nprints\n"
+        << run.out;
+  }
+}
+
+}  // namespace
