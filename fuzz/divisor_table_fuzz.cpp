@@ -23,7 +23,7 @@
 //
 // A command line: up to 24 arguments, each from a byte W and what follows:
 //   W % 4 = 0, 1  an option, OptionWords()[next byte % count];
-//             2   a value, kValueWords[next byte % count];
+//             2   a value, ValueWords()[next byte % count];
 //             3   any text (a length byte, L % 33, then L bytes).
 // veltrano-table's run of it must end with status 0 and a text, 1 and the
 // calculation's message, or 2 and a message that begins with the program's
@@ -48,6 +48,7 @@
 
 #include "options.hpp"
 #include "run.hpp"
+#include "veltrano/baud_generators.hpp"
 #include "veltrano/divisor_table.hpp"
 #include "veltrano/failure.hpp"
 #include "veltrano/numtext.hpp"
@@ -310,16 +311,22 @@ const std::vector<std::string>& OptionWords() {
   return words;
 }
 
-// Values good and bad for each option.
-constexpr const char* kValueWords[] = {
-    "16",        "8.0",          "1.8432",     "-1",          "0",           "3000",
-    "57600,115200", "300",       "1",          "33554431",    "33554432",    "9600,,600",
-    "2",         "0.5",          "100",        "100.000001",  "0,5",         ",",
-    "1,8432;16", "16,8",         "64,16,8,4",  "none",        "12",          "17",
-    "avr",       "avr-dx",       "pic",        "stm32",       "pl011",       "esp32",
-    "16550",     "8051",         "custom",     "6",           "7",           "65535",
-    "131072",    "1..65535",     "0..1",       "2..1",        "1..4294967295", "",
-};
+// Values good and bad for each option, every --generator name among them.
+const std::vector<std::string>& ValueWords() {
+  static const std::vector<std::string> words = [] {
+    std::vector<std::string> list = {
+        "16",        "8.0",          "1.8432",     "-1",          "0",           "3000",
+        "57600,115200", "300",       "1",          "33554431",    "33554432",    "9600,,600",
+        "2",         "0.5",          "100",        "100.000001",  "0,5",         ",",
+        "1,8432;16", "16,8",         "64,16,8,4",  "none",        "12",          "17",
+        "6",         "7",            "65535",      "131072",      "1..65535",    "0..1",
+        "2..1",      "1..4294967295", "",
+    };
+    for (const TGeneratorName& name : GeneratorNames()) list.emplace_back(name.name);
+    return list;
+  }();
+  return words;
+}
 
 void CheckCommandLine(TReader& in) {
   std::vector<std::string> args;
@@ -328,7 +335,7 @@ void CheckCommandLine(TReader& in) {
     if (w % 4 <= 1) {
       args.push_back(OptionWords()[in.Byte() % OptionWords().size()]);
     } else if (w % 4 == 2) {
-      args.emplace_back(kValueWords[in.Byte() % std::size(kValueWords)]);
+      args.push_back(ValueWords()[in.Byte() % ValueWords().size()]);
     } else {
       const int length = in.Byte() % 33;
       std::string text;
@@ -339,7 +346,7 @@ void CheckCommandLine(TReader& in) {
     if (!args.back().empty() && args.back().back() == '=' && i + 1 < 24) {
       const std::string joined = args.back();
       args.pop_back();
-      args.push_back(joined + kValueWords[in.Byte() % std::size(kValueWords)]);
+      args.push_back(joined + ValueWords()[in.Byte() % ValueWords().size()]);
       ++i;
     }
   }
