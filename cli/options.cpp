@@ -202,159 +202,188 @@ constexpr EOptionNext kGoOn = EOptionNext::kNextArgument;
 // Each description prints its defaults and limits from the constants that
 // the parsing uses and from the defaults of TOptions.
 // clang-format off
-std::vector<TOptionSpec> MakeOptionTable() {
-  using std::to_string;
-  const TOptions defaults;
-  const TCustomParameters& custom = defaults.custom;
-  return {
-      {.name = "--pre", .value = EOptionValue::kRequired, .metavar = "LIST",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         if (!ParsePrescalers(*v, line.options.prescalers)) {
-           throw TUsageError{std::string(name) + " takes prescalers from " + PrescalerList() +
-                             " or none, not '" + std::string(*v) + "'"};
-         }
-         line.table_options = true;
-         return kGoOn;
-       },
-       .help = "prescalers, a comma-separated subset of " + PrescalerList() + ", or none\n"
-               "(default " + PrescalerNames(defaults.prescalers) + ")"},
-      {.name = "--bits", .value = EOptionValue::kRequired, .metavar = "N",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         if (!ParseBits(*v, line.options.divmask)) {
-           throw TUsageError{std::string(name) + " takes a width from " +
-                             to_string(TDivisorMask::kMinBits) + " to " +
-                             to_string(TDivisorMask::kMaxBits) + ", not '" + std::string(*v) +
-                             "'"};
-         }
-         line.table_options = true;
-         return kGoOn;
-       },
-       .help = "width of the divisor register, " + to_string(TDivisorMask::kMinBits) + " to " +
-               to_string(TDivisorMask::kMaxBits) + " (default " +
-               to_string(defaults.divmask.Bits()) + ")"},
-      {.name = "--decimal-separator", .value = EOptionValue::kRequired, .metavar = "C",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         char c = 0;
-         if (!ParseSeparator(*v, c)) {
-           throw TUsageError{std::string(name) +
-                             " takes one printable ASCII character other than a digit, +, -, "
-                             "e, E or the blank, not '" + std::string(*v) + "'"};
-         }
-         line.separator = c;
-         return kGoOn;
-       },
-       .help = "decimal separator, one printable ASCII character other than\n"
-               "a digit, +, -, e, E or the blank (default: the locale's)"},
-      {.name = "--json",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
-         line.options.json = true;
-         return kGoOn;
-       },
-       .help = "print one JSON object instead of the table"},
-      {.name = "--rates", .value = EOptionValue::kRequired, .metavar = "LIST",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         line.options.rates = ParseRates(name, *v);
-         return kGoOn;
-       },
-       .help = "the baud rates, whole numbers from 1 to " + to_string(kMaxRate) + " separated\n"
-               "by commas, in the order given (default: the table's " +
-               to_string(kBaudRates.size()) + ")"},
-      {.name = "--detail",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
-         line.options.detail = true;
-         return kGoOn;
-       },
-       .help = "one line per rate and prescaler (or generator mode): the\n"
-               "table's divisor with its exact rate, the best setting\n"
-               "with its rate and signed error"},
-      {.name = "--tolerance", .value = EOptionValue::kRequired, .metavar = "P",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
-         line.tolerance = std::string(*v);
-         return kGoOn;
-       },
-       .help = "a setting is within when its error is below P percent,\n"
-               "more than 0 and at most 100 (default " + to_string(kDefaultTolerance.num) + ")"},
-      {.name = "--crystals", .value = EOptionValue::kOptionalList, .metavar = "LIST",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
-         line.options.crystals = true;
-         if (v) line.crystal_list = std::string(*v);
-         return kGoOn;
-       },
-       .help = "crystals (rows, in MHz) by rates: the best setting of each;\n"
-               "LIST separated by commas, or by semicolons where the comma\n"
-               "is the decimal separator (default: the window's " +
-               to_string(kPresetFrequencies.size()) + " presets)"},
-      {.name = "--csv",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
-         line.options.csv = true;
-         return kGoOn;
-       },
-       .help = "print the view as comma-separated values (RFC 4180)"},
-      {.name = "--generator", .value = EOptionValue::kRequired, .metavar = "NAME",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         if (!NamedGenerator(*v, {})) {
-           throw TUsageError{std::string(name) + " takes one of " + GeneratorNameList() +
-                             ", not '" + std::string(*v) + "'"};
-         }
-         line.options.generator = std::string(*v);
-         return kGoOn;
-       },
-       .help = "the settings of a baud generator instead of the table\n"
-               "(see below); --rates, --detail, --tolerance, --crystals,\n"
-               "--json and --csv work with every generator"},
-      // The parameters of --generator custom share one description.
-      {.name = "--oversampling", .value = EOptionValue::kRequired, .metavar = "S",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         line.options.custom.oversampling =
-             ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
-         line.custom_options = true;
-         return kGoOn;
-       }},
-      {.name = "--fraction-bits", .value = EOptionValue::kRequired, .metavar = "K",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         line.options.custom.fraction_bits =
-             ParseParameter<uint32_t>(name, *v, 0, kMaxFractionBits);
-         line.custom_options = true;
-         return kGoOn;
-       }},
-      {.name = "--pre-divider", .value = EOptionValue::kRequired, .metavar = "P",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         line.options.custom.pre_divider =
-             ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
-         line.custom_options = true;
-         return kGoOn;
-       }},
-      {.name = "--range", .value = EOptionValue::kRequired, .metavar = "MIN..MAX",
-       .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
-         ParseRange(name, *v, line.options.custom);
-         line.custom_options = true;
-         return kGoOn;
-       },
-       .help = "the generator custom: baud = f / (P*S*(I + F/2^K)), I from\n"
-               "MIN to MAX, F below 2^K (0 at MAX); defaults " + to_string(custom.oversampling) +
-               ", " + to_string(custom.fraction_bits) + ", " + to_string(custom.pre_divider) +
-               ",\n" +
-               to_string(custom.min_whole) + ".." + to_string(custom.max_whole)},
-      {.name = "--help", .alias = "-h",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
-         line.options.help = true;
-         return EOptionNext::kStop;
-       },
-       .help = "print this text, or after --generator NAME that generator's\n"
-               "modes, register and manual"},
-      {.name = "--version",
-       .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
-         line.options.version = true;
-         return EOptionNext::kStop;
-       },
-       .help = "print the version"},
-      {.name = "--",
-       .apply = [](TCommandLine&, std::string_view, TOptionValue) {
-         return EOptionNext::kEndOfOptions;
-       },
-       .help = "ends the options, so that the frequency may begin with '-'"},
-  };
-}
+using std::to_string;
+
+constexpr TOptionSpec kOptionTable[] = {
+    {.name = "--pre", .value = EOptionValue::kRequired, .metavar = "LIST",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       if (!ParsePrescalers(*v, line.options.prescalers)) {
+         throw TUsageError{std::string(name) + " takes prescalers from " + PrescalerList() +
+                           " or none, not '" + std::string(*v) + "'"};
+       }
+       line.table_options = true;
+       return kGoOn;
+     },
+     .help = [] {
+       const TOptions defaults;
+       return std::string("prescalers, a comma-separated subset of " + PrescalerList() + ", or none\n"
+             "(default " + PrescalerNames(defaults.prescalers) + ")");
+     }},
+    {.name = "--bits", .value = EOptionValue::kRequired, .metavar = "N",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       if (!ParseBits(*v, line.options.divmask)) {
+         throw TUsageError{std::string(name) + " takes a width from " +
+                           to_string(TDivisorMask::kMinBits) + " to " +
+                           to_string(TDivisorMask::kMaxBits) + ", not '" + std::string(*v) +
+                           "'"};
+       }
+       line.table_options = true;
+       return kGoOn;
+     },
+     .help = [] {
+       const TOptions defaults;
+       return std::string("width of the divisor register, " + to_string(TDivisorMask::kMinBits) + " to " +
+             to_string(TDivisorMask::kMaxBits) + " (default " +
+             to_string(defaults.divmask.Bits()) + ")");
+     }},
+    {.name = "--decimal-separator", .value = EOptionValue::kRequired, .metavar = "C",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       char c = 0;
+       if (!ParseSeparator(*v, c)) {
+         throw TUsageError{std::string(name) +
+                           " takes one printable ASCII character other than a digit, +, -, "
+                           "e, E or the blank, not '" + std::string(*v) + "'"};
+       }
+       line.separator = c;
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("decimal separator, one printable ASCII character other than\n"
+             "a digit, +, -, e, E or the blank (default: the locale's)");
+     }},
+    {.name = "--json",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+       line.options.json = true;
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("print one JSON object instead of the table");
+     }},
+    {.name = "--rates", .value = EOptionValue::kRequired, .metavar = "LIST",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       line.options.rates = ParseRates(name, *v);
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("the baud rates, whole numbers from 1 to " + to_string(kMaxRate) + " separated\n"
+             "by commas, in the order given (default: the table's " +
+             to_string(kBaudRates.size()) + ")");
+     }},
+    {.name = "--detail",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+       line.options.detail = true;
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("one line per rate and prescaler (or generator mode): the\n"
+             "table's divisor with its exact rate, the best setting\n"
+             "with its rate and signed error");
+     }},
+    {.name = "--tolerance", .value = EOptionValue::kRequired, .metavar = "P",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
+       line.tolerance = std::string(*v);
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("a setting is within when its error is below P percent,\n"
+             "more than 0 and at most 100 (default " + to_string(kDefaultTolerance.num) + ")");
+     }},
+    {.name = "--crystals", .value = EOptionValue::kOptionalList, .metavar = "LIST",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue v) {
+       line.options.crystals = true;
+       if (v) line.crystal_list = std::string(*v);
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("crystals (rows, in MHz) by rates: the best setting of each;\n"
+             "LIST separated by commas, or by semicolons where the comma\n"
+             "is the decimal separator (default: the window's " +
+             to_string(kPresetFrequencies.size()) + " presets)");
+     }},
+    {.name = "--csv",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+       line.options.csv = true;
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("print the view as comma-separated values (RFC 4180)");
+     }},
+    {.name = "--generator", .value = EOptionValue::kRequired, .metavar = "NAME",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       if (!NamedGenerator(*v, {})) {
+         throw TUsageError{std::string(name) + " takes one of " + GeneratorNameList() +
+                           ", not '" + std::string(*v) + "'"};
+       }
+       line.options.generator = std::string(*v);
+       return kGoOn;
+     },
+     .help = [] {
+       return std::string("the settings of a baud generator instead of the table\n"
+             "(see below); --rates, --detail, --tolerance, --crystals,\n"
+             "--json and --csv work with every generator");
+     }},
+    // The parameters of --generator custom share one description.
+    {.name = "--oversampling", .value = EOptionValue::kRequired, .metavar = "S",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       line.options.custom.oversampling =
+           ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
+       line.custom_options = true;
+       return kGoOn;
+     }},
+    {.name = "--fraction-bits", .value = EOptionValue::kRequired, .metavar = "K",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       line.options.custom.fraction_bits =
+           ParseParameter<uint32_t>(name, *v, 0, kMaxFractionBits);
+       line.custom_options = true;
+       return kGoOn;
+     }},
+    {.name = "--pre-divider", .value = EOptionValue::kRequired, .metavar = "P",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       line.options.custom.pre_divider =
+           ParseParameter<uint32_t>(name, *v, 1, kMaxCustomFactor);
+       line.custom_options = true;
+       return kGoOn;
+     }},
+    {.name = "--range", .value = EOptionValue::kRequired, .metavar = "MIN..MAX",
+     .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
+       ParseRange(name, *v, line.options.custom);
+       line.custom_options = true;
+       return kGoOn;
+     },
+     .help = [] {
+       const TOptions defaults;
+       const TCustomParameters& custom = defaults.custom;
+       return std::string("the generator custom: baud = f / (P*S*(I + F/2^K)), I from\n"
+             "MIN to MAX, F below 2^K (0 at MAX); defaults " + to_string(custom.oversampling) +
+             ", " + to_string(custom.fraction_bits) + ", " + to_string(custom.pre_divider) +
+             ",\n" +
+             to_string(custom.min_whole) + ".." + to_string(custom.max_whole));
+     }},
+    {.name = "--help", .alias = "-h",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+       line.options.help = true;
+       return EOptionNext::kStop;
+     },
+     .help = [] {
+       return std::string("print this text, or after --generator NAME that generator's\n"
+             "modes, register and manual");
+     }},
+    {.name = "--version",
+     .apply = [](TCommandLine& line, std::string_view, TOptionValue) {
+       line.options.version = true;
+       return EOptionNext::kStop;
+     },
+     .help = [] {
+       return std::string("print the version");
+     }},
+    {.name = "--",
+     .apply = [](TCommandLine&, std::string_view, TOptionValue) {
+       return EOptionNext::kEndOfOptions;
+     },
+     .help = [] {
+       return std::string("ends the options, so that the frequency may begin with '-'");
+     }},
+};
 // clang-format on
 
 // "--pre LIST", "--crystals [LIST]", "-h, --help".
@@ -385,8 +414,7 @@ const TOptionSpec* FindOption(std::string_view arg, TOptionValue& joined) {
 }  // namespace
 
 std::span<const TOptionSpec> OptionTable() {
-  static const std::vector<TOptionSpec> table = MakeOptionTable();
-  return table;
+  return kOptionTable;
 }
 
 std::string Usage() {
@@ -395,11 +423,11 @@ std::string Usage() {
   for (const TOptionSpec& option : OptionTable()) {
     if (!names.empty()) names += ", ";
     names += UsageName(option);
-    if (option.help.empty()) continue;
+    if (option.help == nullptr) continue;
     std::string line = "  " + names;
     line += line.size() < kHelpColumn ? std::string(kHelpColumn - line.size(), ' ')
                                       : "\n" + std::string(kHelpColumn, ' ');
-    for (const char c : option.help) {
+    for (const char c : option.help()) {
       line += c;
       if (c == '\n') line += std::string(kHelpColumn, ' ');
     }

@@ -93,10 +93,11 @@ struct TOptionSpec {
   // option's name for messages. Throws TUsageError for a value it does not
   // take.
   EOptionNext (*apply)(TCommandLine& line, std::string_view name, TOptionValue value) = nullptr;
-  // The usage's description, lines separated by '\n', without indentation.
-  // Empty: the option is listed on the usage line of the next one and shares
-  // its description.
-  std::string help = {};
+  // The usage's description, lines separated by '\n', without indentation,
+  // written when the usage is (its defaults and limits come from their
+  // constants). nullptr: the option is listed on the usage line of the next
+  // one and shares its description.
+  std::string (*help)() = nullptr;
 };
 
 // Every option in the usage's order.
