@@ -313,7 +313,7 @@ std::vector<TOptionSpec> MakeOptionTable() {
       {.name = "--fraction-bits", .value = EOptionValue::kRequired, .metavar = "K",
        .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
          line.options.custom.fraction_bits =
-             ParseParameter<uint32_t>(name, *v, 0, kMaxFractionBits);
+             ParseParameter<uint32_t>(name, *v, 0, kMaxCustomFractionBits);
          line.custom_options = true;
          return kGoOn;
        }},

@@ -99,6 +99,11 @@ struct TCustomParameters {
   uint64_t max_whole = 65535;
 };
 
+// The fraction bits --generator custom takes: 0 to 6, below what the exact
+// search covers (kMaxFractionBits), which the families' own modes may use.
+inline constexpr uint32_t kMaxCustomFractionBits = 6;
+static_assert(kMaxCustomFractionBits <= kMaxFractionBits);
+
 inline constexpr std::string_view kCustomName = "custom";
 inline constexpr std::string_view kCustomTitle =
     "baud = f / (P*S*(I + F/2^K)) with the parameters above";
