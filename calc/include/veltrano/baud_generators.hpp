@@ -26,7 +26,8 @@ namespace veltrano {
 
 // A public driver that rounds otherwise than to the nearest rate.
 struct TDriverRounding {
-  // The driver's name as users know it: "ESP-IDF", "megaTinyCore".
+  // The driver's name as users know it: "ESP-IDF", "megaTinyCore",
+  // "MCUXpresso".
   std::string_view name = {};
   // The setting u that the driver programs in the given mode of the family
   // for a clock and rate (fclk >= 1, baud >= 1); nullopt where the driver does
@@ -75,7 +76,7 @@ struct TGeneratorFamily {
 };
 
 // The named families in a fixed order: avr, avr-dx, pic, stm32, pl011,
-// esp32, 16550, 8051.
+// esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart.
 std::span<const TGeneratorFamily> GeneratorFamilies();
 
 // The family of that name (exact, case-sensitive), or nullptr; custom is not
