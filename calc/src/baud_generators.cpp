@@ -416,7 +416,7 @@ const std::vector<TGeneratorFamily>& Families() {
       TGeneratorFamily{
           .name = "sam3x",
           .title = "SAM3X/SAM3A, SAM4S/SAM4E USART: CD 16 bits, FP 3 bits",
-          .manual = "SAM3X/SAM3A, SAM4S and SAM4E datasheets, USART: Baud Rate Example (OVER = 0), "
+          .manual = "SAM4S and SAM4E datasheets, USART: Baud Rate Example (OVER = 0), "
                     "Fractional Baud Rate in Asynchronous Mode",
           .register_name = "US_BRGR",
           .modes = Modes(kSam3xModes),

@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "300.00", "0.00"},
         TManualExample{"K20 10.2 MHz 150: SBR 4250", "kinetis", 0, 10200000, 150, "SBR 4250 BRFA 0",
                        "150.00", "0.00"},
-        // SAM3X/SAM4S/SAM4E "Baud Rate Example (OVER = 0)", 38400: the exact
+        // SAM4S/SAM4E "Baud Rate Example (OVER = 0)", 38400: the exact
         // rows (CD only, FP 0).
         TManualExample{"SAM 3.6864 MHz 38400: CD 6", "sam3x", 0, 3686400, 38400, "CD 6 FP 0",
                        "38400.00", "0.00"},
@@ -197,13 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                        "38400.00", "0.00"},
         TManualExample{"SAM 8 MHz 38400: CD 13", "sam3x", 0, 8000000, 38400, "CD 13 FP 0",
                        "38461.54", "0.16"},
-        // SAM D21 / D5x: no example table for the fractional generation; the
+        // SAM D21 / D5x: no example table for the fractional generation was found;
+        // the
         // formula fBAUD = fref / (S * (BAUD + FP / 8)) at 48 MHz.
         TManualExample{"SAM D21 formula 48 MHz 115200 SAMPR=1", "samd", 0, 48000000, 115200,
                        "BAUD 26 FP 0", "115384.62", "0.16"},
         TManualExample{"SAM D21 formula 48 MHz 57600 SAMPR=1", "samd", 0, 48000000, 57600,
                        "BAUD 52 FP 1", "57553.96", "-0.08"},
-        // LPUART: the reference manuals print no table; the formula
+        // LPUART: no example table was found in the reference manuals; the formula
         // clock / ((OSR + 1) * SBR) at 4 MHz, 9600 with OSR 15.
         TManualExample{"LPUART formula 4 MHz 9600 OSR=15", "nxp-lpuart", 12, 4000000, 9600, "26",
                        "9615.38", "0.16"},
@@ -303,7 +304,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Printed 110.0 and 0.00 %: 110.0086 is +0.008 %, 0.01 at two decimals.
         TPrintedSetting{"K20 10.2 MHz 110: SBR 5795, printed 0.00", "kinetis", 0, 10200000, 110,
                         185440, "SBR 5795 BRFA 0", "110.01", "0.01", false},
-        // SAM3X/SAM4S/SAM4E "Baud Rate Example (OVER = 0)" at 38400, CD only.
+        // SAM4S/SAM4E "Baud Rate Example (OVER = 0)" at 38400, CD only.
         // The datasheets' error is 1 - expected / actual; ours is actual /
         // expected - 1: 1.70 printed for +1.73, 2.40 (no sign) for -2.34, 1.31
         // for +1.32; the smaller errors agree to two decimals.
