@@ -197,9 +197,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "38400.00", "0.00"},
         TManualExample{"SAM 8 MHz 38400: CD 13", "sam3x", 0, 8000000, 38400, "CD 13 FP 0",
                        "38461.54", "0.16"},
-        // SAM D21 / D5x: no example table for the fractional generation was found;
-        // the
-        // formula fBAUD = fref / (S * (BAUD + FP / 8)) at 48 MHz.
+        // SAM D21 / D5x: no example table for the fractional generation was
+        // found; the formula fBAUD = fref / (S * (BAUD + FP / 8)) at 48 MHz.
         TManualExample{"SAM D21 formula 48 MHz 115200 SAMPR=1", "samd", 0, 48000000, 115200,
                        "BAUD 26 FP 0", "115384.62", "0.16"},
         TManualExample{"SAM D21 formula 48 MHz 57600 SAMPR=1", "samd", 0, 48000000, 57600,
