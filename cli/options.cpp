@@ -35,9 +35,13 @@ std::string GeneratorNameList() {
 // One line per generator for the usage: its name and what it covers.
 std::string GeneratorList() {
   std::string list;
+  // The titles start two columns after the longest name.
+  size_t column = 0;
+  for (const TGeneratorName& name : GeneratorNames()) column = std::max(column, name.name.size());
+  column += 4;
   for (const TGeneratorName& name : GeneratorNames()) {
     std::string line = "  " + std::string(name.name);
-    line.append(line.size() < 11 ? 11 - line.size() : 1, ' ');
+    line.append(column - line.size(), ' ');
     list += line + std::string(name.title) + "\n";
   }
   return list;
@@ -333,7 +337,7 @@ constexpr TOptionSpec kOptionTable[] = {
     {.name = "--fraction-bits", .value = EOptionValue::kRequired, .metavar = "K",
      .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
        line.options.custom.fraction_bits =
-           ParseParameter<uint32_t>(name, *v, 0, kMaxFractionBits);
+           ParseParameter<uint32_t>(name, *v, 0, kMaxCustomFractionBits);
        line.custom_options = true;
        return kGoOn;
      }},

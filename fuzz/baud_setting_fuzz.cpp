@@ -41,7 +41,7 @@ namespace {
 
 bool WithinLimits(const TGeneratorMode& m) {
   return m.pre_divider >= 1 && m.oversampling >= 1 &&
-         uint64_t{m.pre_divider} * m.oversampling <= (uint64_t{1} << 17) && m.fraction_bits <= 6 &&
+         uint64_t{m.pre_divider} * m.oversampling <= (uint64_t{1} << 17) && m.fraction_bits <= 8 &&
          m.min_units >= 1 && m.min_units <= m.max_units && m.max_units <= (uint64_t{1} << 26);
 }
 

@@ -1,5 +1,6 @@
 #include "veltrano/baud_generators.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -151,96 +152,326 @@ std::string Th1Text(const TGeneratorMode&, uint64_t u) {
   return Hex(256 - u, 2);
 }
 
+// NXP Kinetis UART (K series): baud = clock / (16 * (SBR + BRFA / 32)), SBR
+// 13 bits from 1 (0 stops the generator), BRFA 5 bits: u = 32 * SBR + BRFA.
+constexpr std::array kKinetisModes{
+    TGeneratorMode{.label = "16x",
+                   .oversampling = 16,
+                   .fraction_bits = 5,
+                   .min_units = 32,
+                   .max_units = 8191 * 32 + 31},
+};
+std::string KinetisText(const TGeneratorMode&, uint64_t u) {
+  return "SBR " + Decimal(u >> 5) + " BRFA " + Decimal(u & 31);
+}
+
+// The whole-Hz rate that NXP's drivers judge a setting by: clock / divisor
+// cut to a whole number, refused beyond (baud / 100) * 3 of the rate.
+bool WithinDriversThreePercent(uint64_t rate, uint64_t baud) {
+  const uint64_t difference = rate > baud ? rate - baud : baud - rate;
+  return difference <= baud / 100 * 3;
+}
+
+// MCUXpresso SDK's UART_Init for the parts with BRFA: SBR = clock / (16 *
+// baud) cut (raised to 1 where it is 0), BRFA = 2 * clock / baud - 32 * SBR
+// in 32-bit arithmetic, written to its 5 bits; refused where 2 * clock /
+// (32 * SBR + BRFA) is more than 3 % off. So u = 2 * clock / baud cut, and
+// below 32 the wrapped BRFA makes u = 32 + 2 * clock / baud (the check
+// having used the unwrapped value).
+std::optional<uint64_t> McuxUartUnits(size_t, int32_t fclk, int32_t baud) {
+  const auto f = static_cast<uint64_t>(fclk);
+  const auto b = static_cast<uint64_t>(baud);
+  const uint64_t checked = 2 * f / b;
+  if (checked == 0 || !WithinDriversThreePercent(2 * f / checked, b)) return std::nullopt;
+  const uint64_t u = checked < 32 ? 32 + checked : checked;
+  if (u > kKinetisModes[0].max_units) return std::nullopt;  // SBR beyond 13 bits
+  return u;
+}
+
+// Microchip SAM3X/SAM3A, SAM4S/SAM4E USART, asynchronous mode:
+// baud = MCK / (8 * (2 - OVER) * (CD + FP / 8)), CD 16 bits from 1, FP 3 bits.
+constexpr std::array kSam3xModes{
+    TGeneratorMode{.label = "OVER=0",
+                   .oversampling = 16,
+                   .fraction_bits = 3,
+                   .min_units = 8,
+                   .max_units = 65535 * 8 + 7},
+    TGeneratorMode{.label = "OVER=1",
+                   .oversampling = 8,
+                   .fraction_bits = 3,
+                   .min_units = 8,
+                   .max_units = 65535 * 8 + 7},
+};
+std::string CdFpText(const TGeneratorMode&, uint64_t u) {
+  return "CD " + Decimal(u >> 3) + " FP " + Decimal(u & 7);
+}
+
+// ArduinoCore-sam (Arduino Due): BRGR = (MCK / baud) >> 4, so CD = MCK / (16
+// * baud) cut, FP 0, OVER 0. CD 0 stops the generator; above 16 bits the
+// value runs into FP.
+std::optional<uint64_t> ArduinoSamUnits(size_t mode, int32_t fclk, int32_t baud) {
+  if (mode != 0) return std::nullopt;
+  const uint64_t cd = (static_cast<uint64_t>(fclk) / static_cast<uint64_t>(baud)) >> 4;
+  if (cd == 0 || cd > 65535) return std::nullopt;
+  return cd * 8;
+}
+
+// Microchip SAM D/E/C SERCOM USART, fractional baud rate generation:
+// baud = fref / (S * (BAUD + FP / 8)), BAUD 13 bits from 1, FP 3 bits. SAMPR 1
+// divides by 16, SAMPR 3 by 8; the other SAMPR values (and 3x sampling) are
+// the arithmetic generation, BAUD = 65536 * (1 - S * baud / fref), which is
+// not this formula.
+constexpr std::array kSamdModes{
+    TGeneratorMode{.label = "SAMPR=1",
+                   .oversampling = 16,
+                   .fraction_bits = 3,
+                   .min_units = 8,
+                   .max_units = 8191 * 8 + 7},
+    TGeneratorMode{.label = "SAMPR=3",
+                   .oversampling = 8,
+                   .fraction_bits = 3,
+                   .min_units = 8,
+                   .max_units = 8191 * 8 + 7},
+};
+std::string BaudFpText(const TGeneratorMode&, uint64_t u) {
+  return "BAUD " + Decimal(u >> 3) + " FP " + Decimal(u & 7);
+}
+
+// ArduinoCore-samd's SERCOM::initUART with 16x sampling, as Uart::begin asks:
+// 8 * fref / (16 * baud) cut, BAUD the whole part and FP the rest. Its
+// arithmetic is 32-bit on the part; the clocks these parts run at keep it
+// exact.
+std::optional<uint64_t> ArduinoSamdUnits(size_t mode, int32_t fclk, int32_t baud) {
+  if (mode != 0) return std::nullopt;
+  const uint64_t u = 8 * static_cast<uint64_t>(fclk) / (16 * static_cast<uint64_t>(baud));
+  if (u < kSamdModes[0].min_units || u > kSamdModes[0].max_units) return std::nullopt;
+  return u;
+}
+
+// NXP LPUART (Kinetis L/K, i.MX RT, LPC5500, MCX): baud = clock / ((OSR + 1)
+// * SBR), OSR + 1 from 4 to 32, SBR 13 bits from 1. One mode per OSR value,
+// labelled as the register holds it; OSR + 1 below 8 needs BOTHEDGE.
+constexpr std::array kLpuartModes = [] {
+  constexpr std::string_view kLabels[] = {
+      "OSR=3",  "OSR=4",  "OSR=5",  "OSR=6",  "OSR=7",  "OSR=8",  "OSR=9",  "OSR=10",
+      "OSR=11", "OSR=12", "OSR=13", "OSR=14", "OSR=15", "OSR=16", "OSR=17", "OSR=18",
+      "OSR=19", "OSR=20", "OSR=21", "OSR=22", "OSR=23", "OSR=24", "OSR=25", "OSR=26",
+      "OSR=27", "OSR=28", "OSR=29", "OSR=30", "OSR=31"};
+  std::array<TGeneratorMode, std::size(kLabels)> modes{};
+  for (size_t i = 0; i < modes.size(); ++i) {
+    modes[i] = {.label = kLabels[i],
+                .oversampling = static_cast<uint32_t>(i + 4),
+                .min_units = 1,
+                .max_units = 8191};
+  }
+  return modes;
+}();
+
+// MCUXpresso SDK's LPUART_Init: for OSR + 1 from 4 to 32, SBR = clock /
+// (baud * (OSR + 1)) rounded (half up, from 2 * clock / (baud * (OSR + 1))
+// cut), kept within 1 to 8191; the pair whose rate clock / ((OSR + 1) * SBR),
+// cut to whole Hz, differs least from the rate wins, a tie going to the
+// larger OSR; refused more than 3 % off. Its arithmetic is 32-bit; the rates
+// here keep it exact.
+std::optional<uint64_t> McuxLpuartUnits(size_t mode, int32_t fclk, int32_t baud) {
+  const auto f = static_cast<uint64_t>(fclk);
+  const auto b = static_cast<uint64_t>(baud);
+  uint64_t best_difference = b;
+  size_t best_mode = kLpuartModes.size();
+  uint64_t best_sbr = 0;
+  for (size_t m = 0; m < kLpuartModes.size(); ++m) {
+    const uint64_t osr = kLpuartModes[m].oversampling;
+    const uint64_t sbr = std::clamp<uint64_t>((f * 2 / (b * osr) + 1) / 2, 1, 8191);
+    const uint64_t rate = f / (osr * sbr);
+    const uint64_t difference = rate > b ? rate - b : b - rate;
+    if (difference <= best_difference) {
+      best_difference = difference;
+      best_mode = m;
+      best_sbr = sbr;
+    }
+  }
+  if (best_mode != mode || best_difference > b / 100 * 3) return std::nullopt;
+  return best_sbr;
+}
+
+// ST STM8 UART (STM8S, STM8L, STM8AF): baud = fMASTER / UART_DIV, UART_DIV 16
+// bits and at least 16, written BRR2 = DIV[15:12] and DIV[3:0], BRR1 =
+// DIV[11:4].
+constexpr std::array kStm8Modes{
+    TGeneratorMode{.label = "UART_DIV", .oversampling = 1, .min_units = 16, .max_units = 65535},
+};
+std::string Stm8Text(const TGeneratorMode&, uint64_t u) {
+  return "BRR1=" + Hex((u >> 4) & 0xFF, 2) + " BRR2=" + Hex(((u >> 8) & 0xF0) | (u & 0x0F), 2);
+}
+
+// STM32 LPUART: baud = 256 * fck / LPUARTDIV, LPUARTDIV 20 bits and at least
+// 0x300: S 1, k 8, u = LPUARTDIV. The manuals ask fck between 3 and 4096
+// times the rate; that is u from 768 to 1048576, which the register's range
+// (768 to 2^20 - 1) already holds, so a rate outside has its nearest setting
+// at an end of the range, off by the error shown.
+constexpr std::array kStm32LpuartModes{
+    TGeneratorMode{.label = "LPUARTDIV",
+                   .oversampling = 1,
+                   .fraction_bits = 8,
+                   .min_units = 0x300,
+                   .max_units = (uint64_t{1} << 20) - 1},
+};
+std::string HexText(const TGeneratorMode&, uint64_t u) {
+  return Hex(u, 1);
+}
+
 template <size_t n>
 std::vector<TGeneratorMode> Modes(const std::array<TGeneratorMode, n>& modes) {
   return {modes.begin(), modes.end()};
 }
 
-const std::vector<TGeneratorFamily> kFamilies{
-    TGeneratorFamily{
-        .name = "avr",
-        .title = "AVR USART (ATmega, classic): UBRR, 12 bits",
-        .manual = "ATmega48/88/168 and ATmega640/1280/2560 datasheets, USART: "
-                  "Examples of UBRRn Settings for Commonly Used Oscillator Frequencies",
-        .register_name = "UBRR",
-        .modes = Modes(kAvrModes),
-        .register_text = ValueMinusOneText,
-    },
-    TGeneratorFamily{
-        .name = "avr-dx",
-        .title = "megaAVR 0-series, tinyAVR 0/1/2, AVR-Dx USART: fractional BAUD, 16 bits",
-        .manual = "megaAVR 0-series and AVR-Dx datasheets, USART: "
-                  "The Fractional Baud Rate Generator (BAUD 64 to 65535)",
-        .register_name = "BAUD",
-        .modes = Modes(kAvrDxModes),
-        .register_text = UnitsText,
-        .driver = {.name = "megaTinyCore", .units = MegaTinyCoreUnits},
-    },
-    TGeneratorFamily{
-        .name = "pic",
-        .title = "PIC16/PIC18 EUSART: SPBRGH:SPBRG, 8 or 16 bits",
-        .manual = "PIC18F2420/4520, PIC18F46J11, PIC16F1938 and PIC16LF1904 datasheets, EUSART: "
-                  "Baud Rate Generator, Baud Rates for Asynchronous Modes",
-        .register_name = "SPBRGH:SPBRG",
-        .modes = Modes(kPicModes),
-        .register_text = ValueMinusOneText,
-    },
-    TGeneratorFamily{
-        .name = "stm32",
-        .title = "STM32 USART: BRR, 12-bit mantissa and 4- or 3-bit fraction",
-        .manual = "RM0008 (STM32F1), RM0090 (STM32F4), RM0351 (STM32L4), RM0367 (STM32L0): "
-                  "USART baud rate generation",
-        .register_name = "BRR",
-        .modes = Modes(kStm32Modes),
-        .register_text = Stm32Text,
-    },
-    TGeneratorFamily{
-        .name = "pl011",
-        .title = "ARM PrimeCell UART PL011 (RP2040 and others): IBRD/FBRD",
-        .manual = "ARM PrimeCell UART (PL011) Technical Reference Manual, fractional baud rate "
-                  "divider; RP2040 datasheet, UART",
-        .register_name = "IBRD/FBRD",
-        .modes = Modes(kPl011Modes),
-        .register_text = Pl011Text,
-    },
-    TGeneratorFamily{
-        .name = "esp32",
-        .title = "ESP32 UART: CLKDIV, 20-bit whole part and 4-bit fraction",
-        .manual = "ESP32 Technical Reference Manual, UART: UART_CLKDIV_REG (UART_CLKDIV, "
-                  "UART_CLKDIV_FRAG)",
-        .register_name = "CLKDIV",
-        .modes = Modes(kEsp32Modes),
-        .register_text = CustomRegisterText,
-        .driver = {.name = "ESP-IDF", .units = EspIdfUnits},
-    },
-    TGeneratorFamily{
-        .name = "16550",
-        .title = "16550 and compatibles: DLM:DLL divisor latch, 16 bits",
-        .manual = "TI TL16C550C datasheet, programmable baud generator: "
-                  "Baud Rates Using a 1.8432-MHz Crystal",
-        .register_name = "DLM:DLL",
-        .modes = Modes(k16550Modes),
-        .register_text = UnitsText,
-    },
-    TGeneratorFamily{
-        .name = "8051",
-        .title = "8051 serial port with timer 1 in mode 2 (12-clock cores): TH1",
-        .manual = "Siemens/Infineon C501 and C513 user's manuals, serial interface: "
-                  "Timer 1 Generated Commonly Used Baud Rates",
-        .register_name = "TH1",
-        .modes = Modes(k8051Modes),
-        .register_text = Th1Text,
-    },
-};
+// Built on first use, so that registrations made while other files are
+// initialised (the bench's range of families) see the whole list.
+const std::vector<TGeneratorFamily>& Families() {
+  static const std::vector<TGeneratorFamily> families{
+      TGeneratorFamily{
+          .name = "avr",
+          .title = "AVR USART (ATmega, classic): UBRR, 12 bits",
+          .manual = "ATmega48/88/168 and ATmega640/1280/2560 datasheets, USART: "
+                    "Examples of UBRRn Settings for Commonly Used Oscillator Frequencies",
+          .register_name = "UBRR",
+          .modes = Modes(kAvrModes),
+          .register_text = ValueMinusOneText,
+      },
+      TGeneratorFamily{
+          .name = "avr-dx",
+          .title = "megaAVR 0-series, tinyAVR 0/1/2, AVR-Dx USART: fractional BAUD, 16 bits",
+          .manual = "megaAVR 0-series and AVR-Dx datasheets, USART: "
+                    "The Fractional Baud Rate Generator (BAUD 64 to 65535)",
+          .register_name = "BAUD",
+          .modes = Modes(kAvrDxModes),
+          .register_text = UnitsText,
+          .driver = {.name = "megaTinyCore", .units = MegaTinyCoreUnits},
+      },
+      TGeneratorFamily{
+          .name = "pic",
+          .title = "PIC16/PIC18 EUSART: SPBRGH:SPBRG, 8 or 16 bits",
+          .manual = "PIC18F2420/4520, PIC18F46J11, PIC16F1938 and PIC16LF1904 datasheets, EUSART: "
+                    "Baud Rate Generator, Baud Rates for Asynchronous Modes",
+          .register_name = "SPBRGH:SPBRG",
+          .modes = Modes(kPicModes),
+          .register_text = ValueMinusOneText,
+      },
+      TGeneratorFamily{
+          .name = "stm32",
+          .title = "STM32 USART: BRR, 12-bit mantissa and 4- or 3-bit fraction",
+          .manual = "RM0008 (STM32F1), RM0090 (STM32F4), RM0351 (STM32L4), RM0367 (STM32L0): "
+                    "USART baud rate generation",
+          .register_name = "BRR",
+          .modes = Modes(kStm32Modes),
+          .register_text = Stm32Text,
+      },
+      TGeneratorFamily{
+          .name = "pl011",
+          .title = "ARM PrimeCell UART PL011 (RP2040 and others): IBRD/FBRD",
+          .manual = "ARM PrimeCell UART (PL011) Technical Reference Manual, fractional baud rate "
+                    "divider; RP2040 datasheet, UART",
+          .register_name = "IBRD/FBRD",
+          .modes = Modes(kPl011Modes),
+          .register_text = Pl011Text,
+      },
+      TGeneratorFamily{
+          .name = "esp32",
+          .title = "ESP32 UART: CLKDIV, 20-bit whole part and 4-bit fraction",
+          .manual = "ESP32 Technical Reference Manual, UART: UART_CLKDIV_REG (UART_CLKDIV, "
+                    "UART_CLKDIV_FRAG)",
+          .register_name = "CLKDIV",
+          .modes = Modes(kEsp32Modes),
+          .register_text = CustomRegisterText,
+          .driver = {.name = "ESP-IDF", .units = EspIdfUnits},
+      },
+      TGeneratorFamily{
+          .name = "16550",
+          .title = "16550 and compatibles: DLM:DLL divisor latch, 16 bits",
+          .manual = "TI TL16C550C datasheet, programmable baud generator: "
+                    "Baud Rates Using a 1.8432-MHz Crystal",
+          .register_name = "DLM:DLL",
+          .modes = Modes(k16550Modes),
+          .register_text = UnitsText,
+      },
+      TGeneratorFamily{
+          .name = "8051",
+          .title = "8051 serial port with timer 1 in mode 2 (12-clock cores): TH1",
+          .manual = "Siemens/Infineon C501 and C513 user's manuals, serial interface: "
+                    "Timer 1 Generated Commonly Used Baud Rates",
+          .register_name = "TH1",
+          .modes = Modes(k8051Modes),
+          .register_text = Th1Text,
+      },
+      TGeneratorFamily{
+          .name = "kinetis",
+          .title = "NXP Kinetis UART (K series): SBR 13 bits, BRFA 5 bits",
+          .manual = "K20 and K22F sub-family reference manuals, UART: "
+                    "Baud rates (example: module clock = 10.2 MHz), Baud rate fine adjust",
+          .register_name = "SBR/BRFA",
+          .modes = Modes(kKinetisModes),
+          .register_text = KinetisText,
+          .driver = {.name = "MCUXpresso", .units = McuxUartUnits},
+      },
+      TGeneratorFamily{
+          .name = "sam3x",
+          .title = "SAM3X/SAM3A, SAM4S/SAM4E USART: CD 16 bits, FP 3 bits",
+          .manual = "SAM4S and SAM4E datasheets, USART: Baud Rate Example (OVER = 0), "
+                    "Fractional Baud Rate in Asynchronous Mode",
+          .register_name = "US_BRGR",
+          .modes = Modes(kSam3xModes),
+          .register_text = CdFpText,
+          .driver = {.name = "ArduinoCore-sam", .units = ArduinoSamUnits},
+      },
+      TGeneratorFamily{
+          .name = "samd",
+          .title = "SAM D/E/C SERCOM USART, fractional: BAUD 13 bits, FP 3 bits",
+          .manual = "SAM D21 and SAM D5x/E5x datasheets, SERCOM USART: Baud Rate Equations "
+                    "(asynchronous fractional), BAUD register",
+          .register_name = "BAUD",
+          .modes = Modes(kSamdModes),
+          .register_text = BaudFpText,
+          .driver = {.name = "ArduinoCore-samd", .units = ArduinoSamdUnits},
+      },
+      TGeneratorFamily{
+          .name = "nxp-lpuart",
+          .title = "NXP LPUART (Kinetis, i.MX RT, LPC5500): OSR 3..31, SBR 13 bits",
+          .manual = "K22F and KL27 reference manuals, LPUART: Baud rate generation; MCUXpresso SDK "
+                    "API reference, LPUART_Init",
+          .register_name = "SBR",
+          .modes = Modes(kLpuartModes),
+          .register_text = UnitsText,
+          .driver = {.name = "MCUXpresso", .units = McuxLpuartUnits},
+      },
+      TGeneratorFamily{
+          .name = "stm8",
+          .title = "ST STM8 UART: UART_DIV 16 bits in BRR1 and BRR2",
+          .manual = "RM0016 (STM8S, STM8AF), UART: High precision baud rate generator "
+                    "(UART_DIV at least 16)",
+          .register_name = "BRR1/BRR2",
+          .modes = Modes(kStm8Modes),
+          .register_text = Stm8Text,
+      },
+      TGeneratorFamily{
+          .name = "stm32-lpuart",
+          .title = "STM32 LPUART: BRR = LPUARTDIV, 20 bits, at least 0x300",
+          .manual = "RM0367 (STM32L0), RM0351 (STM32L4): LPUART baud rate generation",
+          .register_name = "BRR",
+          .modes = Modes(kStm32LpuartModes),
+          .register_text = HexText,
+      },
+  };
+  return families;
+}
 
 }  // namespace
 
 std::span<const TGeneratorFamily> GeneratorFamilies() {
-  return kFamilies;
+  return Families();
 }
 
 const TGeneratorFamily* FindGeneratorFamily(std::string_view name) {
-  for (const TGeneratorFamily& family : kFamilies) {
+  for (const TGeneratorFamily& family : Families()) {
     if (family.name == name) return &family;
   }
   return nullptr;
@@ -293,7 +524,7 @@ std::optional<TGeneratorFamily> NamedGenerator(std::string_view name,
 
 std::vector<TGeneratorName> GeneratorNames() {
   std::vector<TGeneratorName> names;
-  for (const TGeneratorFamily& family : kFamilies) names.push_back({family.name, family.title});
+  for (const TGeneratorFamily& family : Families()) names.push_back({family.name, family.title});
   names.push_back({kCustomName, kCustomTitle});
   return names;
 }

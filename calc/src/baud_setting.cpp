@@ -9,16 +9,16 @@
 #endif
 
 // Bounds of the arithmetic. With N = fclk * 2^k, D = P * S * u and b = baud:
-//   |fclk| <= 2^31, 2^k <= 2^6                          -> |N| <= 2^37
+//   |fclk| <= 2^31, 2^k <= 2^8 (kMaxFractionBits)       -> |N| <= 2^39
 //   P * S <= 2^17 (kMaxScale), u < 2^64 (SettingAt)     -> D < 2^81
 //   b < 2^31                                            -> b * D < 2^112
-//   |N - b * D| <= 2^37 + b * D < 2^113
+//   |N - b * D| <= 2^39 + b * D < 2^113
 //   error to 2 decimals: |N - b * D| * 10^4 < 2^113 * 2^14 = 2^127
 // so each product fits the unsigned 128-bit magnitudes used below. The search
 // itself has u <= 2^26 (kMaxUnits), so D <= 2^43, |N - b * D| < 2^75, and its
 // comparisons |N - b * D1| * D2 stay below 2^118. The figures that reach a
-// TDecimal fit 64 bits: the rate is |N| * 100 / D <= 2^44, the error
-// |N - b * D| * 10^4 / (b * D) <= (2^37 + b * D) * 10^4 / (b * D) < 2^51.
+// TDecimal fit 64 bits: the rate is |N| * 100 / D <= 2^46, the error
+// |N - b * D| * 10^4 / (b * D) <= (2^39 + b * D) * 10^4 / (b * D) < 2^54.
 // A tolerance num / den is any pair of 64-bit numbers; it is compared with
 // the error |N - b * D| * 100 / (b * D) (a numerator below 2^120) by
 // LessFraction, which forms no product at all.
@@ -30,6 +30,7 @@ __extension__ typedef unsigned __int128 u128;
 
 static_assert(sizeof(u128) == 16);
 static_assert(kMaxScale * kMaxUnits <= (uint64_t{1} << 43));
+static_assert(kMaxFractionBits <= 8);
 
 // a / b < c / d for b, d > 0, by the continued fractions of both sides: no
 // product is formed, so no size of the operands overflows.

@@ -43,7 +43,8 @@ TEST(GeneratorFamilies, NamesOrderAndLookup) {
     }
   }
   EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011", "esp32",
-                                                  "16550", "8051"}));
+                                                  "16550", "8051", "kinetis", "sam3x", "samd",
+                                                  "nxp-lpuart", "stm8", "stm32-lpuart"}));
   EXPECT_EQ(FindGeneratorFamily("AVR"), nullptr);
   EXPECT_EQ(FindGeneratorFamily("custom"), nullptr);
   EXPECT_EQ(FindGeneratorFamily(""), nullptr);
@@ -176,7 +177,42 @@ INSTANTIATE_TEST_SUITE_P(
         TManualExample{"ESP32 8 MHz 115555", "esp32", 0, 8000000, 115555, "69+4/16", "115523.47",
                        "-0.03"},
         TManualExample{"AVR 16 MHz U2X=1 57600", "avr", 1, 16000000, 57600, "34", "57142.86",
-                       "-0.79"}));
+                       "-0.79"},
+        // K20/K22F reference manuals, "Baud rates (example: module clock =
+        // 10.2 MHz)": the rows whose setting is the nearest (errors printed
+        // to three decimals: 0.047).
+        TManualExample{"K20 10.2 MHz 38400: SBR 16 BRFA 19", "kinetis", 0, 10200000, 38400,
+                       "SBR 16 BRFA 19", "38418.08", "0.05"},
+        TManualExample{"K20 10.2 MHz 300: SBR 2125", "kinetis", 0, 10200000, 300, "SBR 2125 BRFA 0",
+                       "300.00", "0.00"},
+        TManualExample{"K20 10.2 MHz 150: SBR 4250", "kinetis", 0, 10200000, 150, "SBR 4250 BRFA 0",
+                       "150.00", "0.00"},
+        // SAM4S/SAM4E "Baud Rate Example (OVER = 0)", 38400: the exact
+        // rows (CD only, FP 0).
+        TManualExample{"SAM 3.6864 MHz 38400: CD 6", "sam3x", 0, 3686400, 38400, "CD 6 FP 0",
+                       "38400.00", "0.00"},
+        TManualExample{"SAM 12.288 MHz 38400: CD 20", "sam3x", 0, 12288000, 38400, "CD 20 FP 0",
+                       "38400.00", "0.00"},
+        TManualExample{"SAM 18.432 MHz 38400: CD 30", "sam3x", 0, 18432000, 38400, "CD 30 FP 0",
+                       "38400.00", "0.00"},
+        TManualExample{"SAM 8 MHz 38400: CD 13", "sam3x", 0, 8000000, 38400, "CD 13 FP 0",
+                       "38461.54", "0.16"},
+        // SAM D21 / D5x: no example table for the fractional generation was
+        // found; the formula fBAUD = fref / (S * (BAUD + FP / 8)) at 48 MHz.
+        TManualExample{"SAM D21 formula 48 MHz 115200 SAMPR=1", "samd", 0, 48000000, 115200,
+                       "BAUD 26 FP 0", "115384.62", "0.16"},
+        TManualExample{"SAM D21 formula 48 MHz 57600 SAMPR=1", "samd", 0, 48000000, 57600,
+                       "BAUD 52 FP 1", "57553.96", "-0.08"},
+        // LPUART: no example table was found in the reference manuals; the formula
+        // clock / ((OSR + 1) * SBR) at 4 MHz, 9600 with OSR 15.
+        TManualExample{"LPUART formula 4 MHz 9600 OSR=15", "nxp-lpuart", 12, 4000000, 9600, "26",
+                       "9615.38", "0.16"},
+        // RM0016 worked example: 9600 at fMASTER 10 MHz, UART_DIV 1042 = 0x0412.
+        TManualExample{"RM0016 10 MHz 9600", "stm8", 0, 10000000, 9600, "BRR1=0x41 BRR2=0x02",
+                       "9596.93", "-0.03"},
+        // STM32 LPUART on LSE: 256 * 32768 / 9600 = 873.8, BRR 0x36A.
+        TManualExample{"RM0367 formula 32.768 kHz 9600", "stm32-lpuart", 0, 32768, 9600, "0x36A",
+                       "9597.95", "-0.02"}));
 
 // Settings that manuals print, decoded: where a manual's figures differ from
 // the exact ones, or its setting is not the nearest, the comment names it.
@@ -243,7 +279,56 @@ INSTANTIATE_TEST_SUITE_P(
         TPrintedSetting{"TL16C554A 16 MHz 1800: 554", "16550", 0, 16000000, 1800, 554, "554",
                         "1805.05", "0.28", false},
         TPrintedSetting{"TL16C554A 16 MHz 1200: 834", "16550", 0, 16000000, 1200, 834, "834",
-                        "1199.04", "-0.08", false}));
+                        "1199.04", "-0.08", false},
+        // K20/K22F "Baud rates (example: module clock = 10.2 MHz)": the rows
+        // without fine adjust (errors printed without sign), and 19200 with
+        // BRFA 6, whose rate is 9.04 above; BRFA 7 is 9.03 below and nearer.
+        TPrintedSetting{"K20 10.2 MHz 38400: SBR 17, printed 2.3", "kinetis", 0, 10200000, 38400,
+                        544, "SBR 17 BRFA 0", "37500.00", "-2.34", false},
+        TPrintedSetting{"K20 10.2 MHz 19200: SBR 33", "kinetis", 0, 10200000, 19200, 1056,
+                        "SBR 33 BRFA 0", "19318.18", "0.62", false},
+        TPrintedSetting{"K20 10.2 MHz 19200: SBR 33 BRFA 6", "kinetis", 0, 10200000, 19200, 1062,
+                        "SBR 33 BRFA 6", "19209.04", "0.05", false},
+        TPrintedSetting{"K20 10.2 MHz 9600: SBR 66", "kinetis", 0, 10200000, 9600, 2112,
+                        "SBR 66 BRFA 0", "9659.09", "0.62", false},
+        TPrintedSetting{"K20 10.2 MHz 4800: SBR 133", "kinetis", 0, 10200000, 4800, 4256,
+                        "SBR 133 BRFA 0", "4793.23", "-0.14", false},
+        TPrintedSetting{"K20 10.2 MHz 2400: SBR 266", "kinetis", 0, 10200000, 2400, 8512,
+                        "SBR 266 BRFA 0", "2396.62", "-0.14", false},
+        // Printed 1200.6 and 0.11 %: 1200.56 is +0.05 %.
+        TPrintedSetting{"K20 10.2 MHz 1200: SBR 531, printed 0.11", "kinetis", 0, 10200000, 1200,
+                        16992, "SBR 531 BRFA 0", "1200.56", "0.05", false},
+        TPrintedSetting{"K20 10.2 MHz 600: SBR 1062", "kinetis", 0, 10200000, 600, 33984,
+                        "SBR 1062 BRFA 0", "600.28", "0.05", false},
+        // Printed 110.0 and 0.00 %: 110.0086 is +0.008 %, 0.01 at two decimals.
+        TPrintedSetting{"K20 10.2 MHz 110: SBR 5795, printed 0.00", "kinetis", 0, 10200000, 110,
+                        185440, "SBR 5795 BRFA 0", "110.01", "0.01", false},
+        // SAM4S/SAM4E "Baud Rate Example (OVER = 0)" at 38400, CD only.
+        // The datasheets' error is 1 - expected / actual; ours is actual /
+        // expected - 1: 1.70 printed for +1.73, 2.40 (no sign) for -2.34, 1.31
+        // for +1.32; the smaller errors agree to two decimals.
+        TPrintedSetting{"SAM 5 MHz 38400: CD 8, printed 1.70", "sam3x", 0, 5000000, 38400, 64,
+                        "CD 8 FP 0", "39062.50", "1.73", false},
+        TPrintedSetting{"SAM 12 MHz 38400: CD 20, printed 2.40", "sam3x", 0, 12000000, 38400, 160,
+                        "CD 20 FP 0", "37500.00", "-2.34", false},
+        TPrintedSetting{"SAM 14.31818 MHz 38400: CD 23, printed 1.31", "sam3x", 0, 14318180, 38400,
+                        184, "CD 23 FP 0", "38908.10", "1.32", false},
+        // 39.0625 rounds to CD 39 (+0.16 %); with FP, 39 + 1/8 (-0.16 %) is
+        // nearer by 0.2 baud.
+        TPrintedSetting{"SAM 24 MHz 38400: CD 39", "sam3x", 0, 24000000, 38400, 312, "CD 39 FP 0",
+                        "38461.54", "0.16", false},
+        // Printed CD 40 beside 38 109.76 and 0.76 %: those are CD 41's
+        // figures (40.69 rounded); CD 40 gives 39 062.50.
+        TPrintedSetting{"SAM 25 MHz 38400: printed CD 40", "sam3x", 0, 25000000, 38400, 320,
+                        "CD 40 FP 0", "39062.50", "1.73", false},
+        TPrintedSetting{"SAM 25 MHz 38400: CD 41", "sam3x", 0, 25000000, 38400, 328, "CD 41 FP 0",
+                        "38109.76", "-0.76", false},
+        TPrintedSetting{"SAM 32.768 MHz 38400: CD 53", "sam3x", 0, 32768000, 38400, 424,
+                        "CD 53 FP 0", "38641.51", "0.63", false},
+        TPrintedSetting{"SAM 33 MHz 38400: CD 54", "sam3x", 0, 33000000, 38400, 432, "CD 54 FP 0",
+                        "38194.44", "-0.54", false},
+        TPrintedSetting{"SAM 50 MHz 38400: CD 81", "sam3x", 0, 50000000, 38400, 648, "CD 81 FP 0",
+                        "38580.25", "0.47", false}));
 
 TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
   struct TCase {
@@ -271,6 +356,20 @@ TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
       {"16550", 0, 65535, "65535"},
       {"8051", 0, 1, "0xFF"},
       {"8051", 1, 256, "0x00"},
+      {"kinetis", 0, 32, "SBR 1 BRFA 0"},
+      {"kinetis", 0, 8191 * 32 + 31, "SBR 8191 BRFA 31"},
+      {"sam3x", 1, 8, "CD 1 FP 0"},
+      {"sam3x", 0, 65535 * 8 + 7, "CD 65535 FP 7"},
+      {"samd", 0, 8, "BAUD 1 FP 0"},
+      {"samd", 1, 8191 * 8 + 7, "BAUD 8191 FP 7"},
+      {"nxp-lpuart", 0, 1, "1"},
+      {"nxp-lpuart", 28, 8191, "8191"},
+      {"stm8", 0, 16, "BRR1=0x01 BRR2=0x00"},
+      {"stm8", 0, 1667, "BRR1=0x68 BRR2=0x03"},
+      {"stm8", 0, 0xABCD, "BRR1=0xBC BRR2=0xAD"},
+      {"stm8", 0, 65535, "BRR1=0xFF BRR2=0xFF"},
+      {"stm32-lpuart", 0, 0x300, "0x300"},
+      {"stm32-lpuart", 0, 0xFFFFF, "0xFFFFF"},
   };
   for (const TCase& c : cases) {
     const TGeneratorFamily& family = Family(c.family);
@@ -280,6 +379,19 @@ TEST(GeneratorFamilies, RegisterTextsAtTheRangeEnds) {
   EXPECT_EQ(Family("pl011").modes[0].max_units, 65535u * 64);
   EXPECT_EQ(Family("stm32").modes[1].min_units, 8u);
   EXPECT_EQ(Family("avr-dx").modes[0].min_units, 64u);
+  // LPUART: one mode per OSR from 3 to 31, dividing by OSR + 1.
+  const TGeneratorFamily& lpuart = Family("nxp-lpuart");
+  ASSERT_EQ(lpuart.modes.size(), 29u);
+  for (size_t m = 0; m < lpuart.modes.size(); ++m) {
+    EXPECT_EQ(lpuart.modes[m].label, "OSR=" + std::to_string(m + 3));
+    EXPECT_EQ(lpuart.modes[m].oversampling, m + 4);
+  }
+  // STM32 LPUART: fck from 3 to 4096 times the rate is u from 768 to 2^20.
+  EXPECT_EQ(Family("stm32-lpuart").modes[0].fraction_bits, 8u);
+  EXPECT_EQ(BestSetting(Family("stm32-lpuart").modes[0], 3000000, 1000000, kTwoPercent).units,
+            0x300u);
+  EXPECT_EQ(BestSetting(Family("stm32-lpuart").modes[0], 4096000, 1000, kTwoPercent).units,
+            0xFFFFFu);
 }
 
 // With OVER8=1 BRR skips BRR[3]: every u of the range has its own BRR with
@@ -320,6 +432,50 @@ TEST(GeneratorFamilies, DriversThatTruncate) {
   EXPECT_EQ(esp32.driver.units(0, 80000000, 80000001), std::nullopt);
 
   EXPECT_EQ(Family("stm32").driver.units, nullptr);
+}
+
+TEST(GeneratorFamilies, DriversOfNxpAndMicrochipParts) {
+  // MCUXpresso UART_Init: u = 2 * clock / baud cut. K20 table, 19200 at 10.2
+  // MHz: 1062.5 cut to SBR 33 BRFA 6 (the manual's row); 1063 is nearer.
+  const TGeneratorFamily& kinetis = Family("kinetis");
+  EXPECT_EQ(kinetis.driver.name, "MCUXpresso");
+  EXPECT_EQ(kinetis.driver.units(0, 10200000, 19200), std::optional<uint64_t>(1062));
+  EXPECT_EQ(BestSetting(kinetis.modes[0], 10200000, 19200, kTwoPercent).units, 1063u);
+  EXPECT_EQ(kinetis.driver.units(0, 10200000, 110), std::optional<uint64_t>(185454));
+  // Below SBR 1 the driver checks 2 * clock / baud but writes SBR 1 with the
+  // wrapped BRFA: 1 MHz, 100000 checks u 20 and programs u 52.
+  EXPECT_EQ(kinetis.driver.units(0, 1000000, 100000), std::optional<uint64_t>(52));
+  // More than 3 % off (16 MHz / 10 MBd: u 3, 10.67 MBd), or beyond 13 bits.
+  EXPECT_EQ(kinetis.driver.units(0, 16000000, 10000000), std::nullopt);
+  EXPECT_EQ(kinetis.driver.units(0, 2000000000, 1), std::nullopt);
+
+  // ArduinoCore-sam: CD = (MCK / baud) >> 4, FP 0, OVER 0.
+  const TGeneratorFamily& sam3x = Family("sam3x");
+  EXPECT_EQ(sam3x.driver.units(0, 84000000, 115200), std::optional<uint64_t>(45 * 8));
+  EXPECT_EQ(BestSetting(sam3x.modes[0], 84000000, 115200, kTwoPercent).units, 45u * 8 + 5);
+  EXPECT_EQ(sam3x.driver.units(1, 84000000, 115200), std::nullopt);
+  EXPECT_EQ(sam3x.driver.units(0, 84000000, 1), std::nullopt);        // CD above 16 bits
+  EXPECT_EQ(sam3x.driver.units(0, 84000000, 6000000), std::nullopt);  // CD 0
+
+  // ArduinoCore-samd: 16x, 8 * fref / (16 * baud) cut.
+  const TGeneratorFamily& samd = Family("samd");
+  EXPECT_EQ(samd.driver.units(0, 48000000, 57600), std::optional<uint64_t>(416));
+  EXPECT_EQ(BestSetting(samd.modes[0], 48000000, 57600, kTwoPercent).units, 417u);
+  EXPECT_EQ(samd.driver.units(1, 48000000, 57600), std::nullopt);
+
+  // MCUXpresso LPUART_Init: 24 MHz 115200 makes 115384 Hz with OSR + 1 = 4,
+  // 8, 13, 16 and 26; the tie goes to the largest, OSR=25 with SBR 8, where
+  // the search over the modes keeps the first.
+  const TGeneratorFamily& lpuart = Family("nxp-lpuart");
+  EXPECT_EQ(lpuart.driver.units(22, 24000000, 115200), std::optional<uint64_t>(8));
+  for (const size_t other : {0u, 4u, 9u, 12u, 28u}) {
+    EXPECT_EQ(lpuart.driver.units(other, 24000000, 115200), std::nullopt) << other;
+  }
+  EXPECT_EQ(BestOverModes(lpuart.modes, 24000000, 115200, kTwoPercent).mode, 0u);
+  // Nothing within 3 %: no setting at all.
+  for (size_t m = 0; m < lpuart.modes.size(); ++m) {
+    EXPECT_EQ(lpuart.driver.units(m, 1000000, 1000000), std::nullopt) << m;
+  }
 }
 
 TEST(CustomRegisterText, WholePartAndFraction) {

@@ -171,14 +171,14 @@ TEST(SettingAt, FiguresOfAnySetting) {
   EXPECT_EQ(DecimalText(far.error), "0.00");
   // The largest products the arithmetic allows: no overflow.
   const TGeneratorMode widest{
-      .pre_divider = 256, .oversampling = 512, .fraction_bits = 6, .max_units = kMaxUnits};
+      .pre_divider = 256, .oversampling = 512, .fraction_bits = kMaxFractionBits, .max_units = kMaxUnits};
   const TSetting huge = SettingAt(widest, INT32_MAX, INT32_MAX, UINT64_MAX, kTwoPercent);
   EXPECT_EQ(DecimalText(huge.rate), "0.00");
   EXPECT_EQ(DecimalText(huge.error), "-100.00");
-  const TSetting fastest = SettingAt({.oversampling = 1, .fraction_bits = 6, .max_units = 1},
+  const TSetting fastest = SettingAt({.oversampling = 1, .fraction_bits = kMaxFractionBits, .max_units = 1},
                                      INT32_MIN, 1, 1, kTwoPercent);
-  EXPECT_EQ(DecimalText(fastest.rate), "-137438953472.00");
-  EXPECT_EQ(DecimalText(fastest.error), "-13743895347300.00");
+  EXPECT_EQ(DecimalText(fastest.rate), "-549755813888.00");
+  EXPECT_EQ(DecimalText(fastest.error), "-54975581388900.00");
 }
 
 TEST(RateOf, HighestRatesAndFractions) {
@@ -221,7 +221,7 @@ TEST(Refusals, ModesOutsideTheLimitsAndBadArguments) {
       {{.oversampling = 0}, "The oversampling must be at least 1"},
       {{.pre_divider = 257, .oversampling = 512},
        "The pre-divider times the oversampling must be at most 131072"},
-      {{.fraction_bits = 7}, "The fraction bits must be at most 6"},
+      {{.fraction_bits = 9}, "The fraction bits must be at most 8"},
       {{.min_units = 0}, "The smallest setting must be at least 1"},
       {{.min_units = 5, .max_units = 4}, "The largest setting must not be below the smallest"},
       {{.max_units = kMaxUnits + 1}, "The largest setting must be at most 67108864"},

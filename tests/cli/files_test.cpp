@@ -163,7 +163,7 @@ TEST(CliFilesTest, CompletionOffersTheValuesOfTheConstants) {
   } cases[] = {
       {"--pre", pre},
       {"--bits", Range(veltrano::TDivisorMask::kMinBits, veltrano::TDivisorMask::kMaxBits)},
-      {"--fraction-bits", Range(0, veltrano::kMaxFractionBits)},
+      {"--fraction-bits", Range(0, veltrano::kMaxCustomFractionBits)},
       {"--generator", GeneratorNames()},
   };
   for (const auto& c : cases) {

@@ -408,6 +408,24 @@ TEST(CliGeneratorTest, ManualExamplesThroughDetailJson) {
        R"("mode": "SMOD=0", "best": {"register": "0xFD", "rate": 9600.00, "error": 0.00, "within": true})"},
       {"8051", "11.0592", "19200",
        R"("mode": "SMOD=1", "best": {"register": "0xFD", "rate": 19200.00, "error": 0.00, "within": true})"},
+      // K20 reference manual, module clock 10.2 MHz: 38400 -> SBR 16, BRFA 19
+      {"kinetis", "10.2", "38400",
+       R"("mode": "16x", "best": {"register": "SBR 16 BRFA 19", "rate": 38418.08, "error": 0.05, "within": true})"},
+      // SAM3X/SAM4 Baud Rate Example: 3.6864 MHz, 38400 -> CD 6
+      {"sam3x", "3.6864", "38400",
+       R"("mode": "OVER=0", "best": {"register": "CD 6 FP 0", "rate": 38400.00, "error": 0.00, "within": true})"},
+      // SAM D21 fractional formula, 48 MHz 16x: 57600 -> BAUD 52, FP 1
+      {"samd", "48", "57600",
+       R"("mode": "SAMPR=1", "best": {"register": "BAUD 52 FP 1", "rate": 57553.96, "error": -0.08, "within": true})"},
+      // LPUART, 4 MHz, 16x: 9600 -> SBR 26
+      {"nxp-lpuart", "4", "9600",
+       R"("mode": "OSR=15", "best": {"register": "26", "rate": 9615.38, "error": 0.16, "within": true})"},
+      // RM0016: 10 MHz 9600 -> UART_DIV 0x0412
+      {"stm8", "10", "9600",
+       R"("mode": "UART_DIV", "best": {"register": "BRR1=0x41 BRR2=0x02", "rate": 9596.93, "error": -0.03, "within": true})"},
+      // STM32 LPUART on a 32.768 kHz LSE: 9600 -> 0x36A
+      {"stm32-lpuart", "0.032768", "9600",
+       R"("mode": "LPUARTDIV", "best": {"register": "0x36A", "rate": 9597.95, "error": -0.02, "within": true})"},
   };
   for (const auto& c : cases) {
     const TOutcome run =
@@ -515,8 +533,8 @@ TEST(CliGeneratorTest, BadGeneratorOptionsExitWith2) {
     const char* args;
     const char* first_line;
   } cases[] = {
-      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'avr8'"},
-      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, custom, not 'AVR'"},
+      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, custom, not 'avr8'"},
+      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, custom, not 'AVR'"},
       {"--generator stm32 --pre 16 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--bits 8 --generator pic 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--generator stm32 --oversampling 8 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},

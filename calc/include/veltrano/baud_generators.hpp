@@ -26,7 +26,8 @@ namespace veltrano {
 
 // A public driver that rounds otherwise than to the nearest rate.
 struct TDriverRounding {
-  // The driver's name as users know it: "ESP-IDF", "megaTinyCore".
+  // The driver's name as users know it: "ESP-IDF", "megaTinyCore",
+  // "MCUXpresso".
   std::string_view name = {};
   // The setting u that the driver programs in the given mode of the family
   // for a clock and rate (fclk >= 1, baud >= 1); nullopt where the driver does
@@ -75,7 +76,7 @@ struct TGeneratorFamily {
 };
 
 // The named families in a fixed order: avr, avr-dx, pic, stm32, pl011,
-// esp32, 16550, 8051.
+// esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart.
 std::span<const TGeneratorFamily> GeneratorFamilies();
 
 // The family of that name (exact, case-sensitive), or nullptr; custom is not
@@ -98,6 +99,11 @@ struct TCustomParameters {
   uint64_t min_whole = 1;
   uint64_t max_whole = 65535;
 };
+
+// The fraction bits --generator custom takes: 0 to 6, below what the exact
+// search covers (kMaxFractionBits), which the families' own modes may use.
+inline constexpr uint32_t kMaxCustomFractionBits = 6;
+static_assert(kMaxCustomFractionBits <= kMaxFractionBits);
 
 inline constexpr std::string_view kCustomName = "custom";
 inline constexpr std::string_view kCustomTitle =

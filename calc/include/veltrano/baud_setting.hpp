@@ -52,7 +52,7 @@ std::optional<TPercent> ParsePercent(std::string_view text, TNumberFormat format
 // BestOverModes and SettingAt refuse a mode beyond them (see ModeProblem).
 // Within them every product of the search fits 128 bits (the proof is in
 // baud_setting.cpp).
-inline constexpr uint32_t kMaxFractionBits = 6;       // k: 2^k <= 64
+inline constexpr uint32_t kMaxFractionBits = 8;       // k: 2^k <= 256
 inline constexpr uint64_t kMaxScale = 1u << 17;       // P * S <= 131072
 inline constexpr uint64_t kMaxUnits = 1u << 26;       // max_units <= 67108864
 
@@ -63,7 +63,7 @@ struct TGeneratorMode {
   std::string_view label = {};
   uint32_t pre_divider = 1;    // P >= 1
   uint32_t oversampling = 16;  // S >= 1
-  uint32_t fraction_bits = 0;  // k, 0..6
+  uint32_t fraction_bits = 0;  // k, 0..kMaxFractionBits
   uint64_t min_units = 1;      // >= 1
   uint64_t max_units = 1;      // >= min_units
 };
