@@ -23,11 +23,17 @@
 namespace veltrano {
 namespace {
 
-using exact::LessFraction;
 using exact::RoundRatio;
 using exact::u128;
 
 constexpr uint64_t kMillion = 1000000;
+
+// a / b < c / d for b, d > 0: by the products where they fit (the terms of
+// a link between common clocks do), else by exact::LessFraction.
+bool LessFraction(u128 a, u128 b, u128 c, u128 d) {
+  if (((a | b | c | d) >> 64) == 0) return a * d < c * b;
+  return exact::LessFraction(a, b, c, d);
+}
 
 // A signed ratio: (negative ? -1 : 1) * mag / den, den > 0.
 struct TSigned {
