@@ -67,6 +67,13 @@ TEST(LinkCheck, AvrTwoPercentFastAgainstAnExactEnd) {
   EXPECT_EQ(link.b_to_a.drift_limit_ppm, std::optional<uint32_t>(9900));
   EXPECT_EQ(DecimalText(link.margin), "17.05");
   EXPECT_EQ(link.drift_limit_ppm, std::optional<uint32_t>(8600));
+  // With clocks of 1 % (a resonator) at both ends it is only marginal.
+  TLinkEnd fast_resonator = fast;
+  TLinkEnd exact_resonator = exact;
+  fast_resonator.ppm = exact_resonator.ppm = 10000;
+  EXPECT_EQ(CheckLink(fast_resonator, exact_resonator, k8N1).verdict, TVerdict::kMarginal);
+  fast_resonator.ppm = exact_resonator.ppm = 8600;
+  EXPECT_EQ(CheckLink(fast_resonator, exact_resonator, k8N1).verdict, TVerdict::kWorks);
 }
 
 // The window's limits for 8N1 at U2X=0, Rfast = 160/153 and Rslow =
