@@ -1,14 +1,20 @@
-// Speed of the calculation: a whole "Go", one frequency text, and the exact
+// Speed of the calculation: a whole "Go", one frequency text, the exact
 // best settings of a crystal view (14 crystals x 13 rates) for the divisor
-// table's four prescalers and for each generator family.
+// table's four prescalers and for each generator family, and a link check
+// of the thirteen rates.
 #include <benchmark/benchmark.h>
 
 #include <array>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "veltrano/baud_generators.hpp"
 #include "veltrano/baud_setting.hpp"
 #include "veltrano/divisor_table.hpp"
+#include "veltrano/frame_timing.hpp"
+#include "veltrano/link_check.hpp"
 #include "veltrano/numtext.hpp"
 
 namespace {
@@ -52,6 +58,31 @@ void BM_CrystalViewFamily(benchmark::State& state) {
 }
 BENCHMARK(BM_CrystalViewFamily)
     ->DenseRange(0, static_cast<int64_t>(veltrano::GeneratorFamilies().size()) - 1);
+
+// A link check of the table's thirteen rates in both directions, 8N1: a
+// 16 MHz AVR at U2X=1 and a 72 MHz STM32 at OVER8=0, each at its nearest
+// setting for the rate (the settings are found once, outside the timing).
+void BM_LinkCheckThirteenRates(benchmark::State& state) {
+  const veltrano::TGeneratorFamily* avr = veltrano::FindGeneratorFamily("avr");
+  const veltrano::TGeneratorFamily* stm32 = veltrano::FindGeneratorFamily("stm32");
+  const veltrano::TFrameFormat format = veltrano::ParseFrameFormat("8N1");
+  std::vector<std::pair<veltrano::TLinkEnd, veltrano::TLinkEnd>> links;
+  for (const int32_t baud : kRates) {
+    const auto end = [&](const veltrano::TGeneratorFamily& family, int32_t fclk,
+                         std::string_view receiver) {
+      const veltrano::TGeneratorMode& mode = family.modes[family.name == "avr" ? 1 : 0];
+      return veltrano::TLinkEnd{mode, fclk, veltrano::BestSetting(mode, fclk, baud, kTwoPercent).units,
+                                *veltrano::FindReceiverModel(receiver), 100};
+    };
+    links.emplace_back(end(*avr, 16000000, "avr-u2x1"), end(*stm32, 72000000, "stm32-over16"));
+  }
+  for (auto _ : state) {
+    int64_t sum = 0;
+    for (const auto& [a, b] : links) sum += veltrano::CheckLink(a, b, format).margin.scaled;
+    benchmark::DoNotOptimize(sum);
+  }
+}
+BENCHMARK(BM_LinkCheckThirteenRates);
 
 void BM_GoAllFourPrescalers(benchmark::State& state) {
   const auto all = veltrano::TPrescalerSet::Of({64, 16, 8, 4});

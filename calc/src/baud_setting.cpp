@@ -2,11 +2,8 @@
 
 #include <string>
 
+#include "exact_arithmetic.hpp"
 #include "veltrano/failure.hpp"
-
-#if !defined(__SIZEOF_INT128__)
-#error "The exact baud settings need the 128-bit integers of GCC or Clang (x86-64, aarch64)"
-#endif
 
 // Bounds of the arithmetic. With N = fclk * 2^k, D = P * S * u and b = baud:
 //   |fclk| <= 2^31, 2^k <= 2^8 (kMaxFractionBits)       -> |N| <= 2^39
@@ -24,13 +21,7 @@
 // LessFraction, which forms no product at all.
 
 namespace veltrano {
-namespace {
-
-__extension__ typedef unsigned __int128 u128;
-
-static_assert(sizeof(u128) == 16);
-static_assert(kMaxScale * kMaxUnits <= (uint64_t{1} << 43));
-static_assert(kMaxFractionBits <= 8);
+namespace exact {
 
 // a / b < c / d for b, d > 0, by the continued fractions of both sides: no
 // product is formed, so no size of the operands overflows.
@@ -51,7 +42,6 @@ bool LessFraction(u128 a, u128 b, u128 c, u128 d) {
   }
 }
 
-// magnitude / den rounded once, half away from zero, with the sign.
 int64_t RoundRatio(bool negative, u128 magnitude, u128 den) {
   u128 q = magnitude / den;
   const u128 r = magnitude % den;
@@ -59,6 +49,17 @@ int64_t RoundRatio(bool negative, u128 magnitude, u128 den) {
   const auto v = static_cast<int64_t>(q);
   return negative ? -v : v;
 }
+
+}  // namespace exact
+
+namespace {
+
+using exact::LessFraction;
+using exact::RoundRatio;
+using exact::u128;
+
+static_assert(kMaxScale * kMaxUnits <= (uint64_t{1} << 43));
+static_assert(kMaxFractionBits <= 8);
 
 // One setting's exact figures: rate = num / D with num = fclk * 2^k, and the
 // deviation num - b * D, kept for comparisons across settings and modes.

@@ -1,0 +1,86 @@
+// Whether a serial link between two ends works: each end's transmitter sends
+// frames at the real bit time of its clock and setting, each end's receiver
+// samples them with its own bit time (frame_timing.hpp). A direction works
+// when every decisive sample of every sampled bit, for the earliest and the
+// latest found start edge, lies inside the right bit as sent; the link works
+// when both directions do. Every figure is exact and rounded once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "veltrano/baud_setting.hpp"
+#include "veltrano/frame_timing.hpp"
+
+namespace veltrano {
+
+// The largest clock tolerance an end may give, in parts per million.
+inline constexpr uint32_t kMaxPpm = 200000;
+
+// One end of a link.
+struct TLinkEnd {
+  // Its baud generator's mode, clock (>= 1 Hz) and setting u (>= 1): a bit
+  // lasts P * S * u / (fclk * 2^k) seconds, at most kMaxBitLength / (fclk
+  // * 2^k) seconds.
+  TGeneratorMode mode;
+  int32_t fclk = 0;
+  uint64_t units = 0;
+  // How it receives; a fractional receiver divider (u not a multiple of
+  // 2^k) applies the model's derating.
+  TReceiverModel receiver;
+  // How far its clock may be off its nominal frequency, 0..kMaxPpm.
+  uint32_t ppm = 0;
+  // How it transmits where its generator lengthens single bits: the
+  // pattern of TransmitterFrame; empty: every bit the mean bit.
+  std::vector<uint64_t> bit_lengths = {};
+};
+
+// kWorks: at every clock within both ends' tolerances; kMarginal: at the
+// nominal clocks but not at every clock within the tolerances; kFails: not
+// even at the nominal clocks.
+enum class TVerdict : uint8_t { kWorks, kMarginal, kFails };
+
+// A margin below this, in hundredths of a percent of a bit, is shown as it:
+// the sample lies ten thousand bits or more outside its bit.
+inline constexpr int64_t kMarginFloor = -100000000;
+
+struct TDirectionCheck {
+  // The worst decisive sample's distance inside its bit at the nominal
+  // clocks, in percent of that bit as sent, 2 decimals; negative where it
+  // lies outside (not below kMarginFloor); a sample outside by less than
+  // 0.005 % of a bit shows 0.00, and the verdict tells. It is at most 50 %.
+  TDecimal margin;
+  // The bit of that sample (index into FrameBits) and its side: true where
+  // it is the late sample, near the bit's end (the incoming bits are too
+  // short), false for the early one (too long).
+  size_t worst_bit = 0;
+  bool late = false;
+  TVerdict verdict = TVerdict::kFails;
+  // The largest X for which every frame is read right while each clock is
+  // off its nominal frequency by at most X ppm, rounded down (a limit); nullopt
+  // where the direction fails at the nominal clocks.
+  std::optional<uint32_t> drift_limit_ppm;
+};
+
+// The frames that `transmitter` sends, as `receiver` reads them. Throws
+// TFailure for an end outside the limits above (its mode by ModeProblem, its
+// receiver by ReceiverProblem, its pattern by TransmitterFrame).
+//   16 MHz AVR, U2X=1, UBRR 16 (u 17, 117647 Bd) -> an AVR at U2X=1 at
+//   exactly 115200 Bd, 8N1: margin 17.05, late side of the stop bit, works
+TDirectionCheck CheckDirection(const TLinkEnd& transmitter, const TLinkEnd& receiver,
+                               const TFrameFormat& format);
+
+// Both directions of a link and the whole: the worse verdict, the smaller
+// margin and drift limit (nullopt where a direction fails).
+struct TLinkCheck {
+  TDirectionCheck a_to_b;
+  TDirectionCheck b_to_a;
+  TVerdict verdict = TVerdict::kFails;
+  TDecimal margin;
+  std::optional<uint32_t> drift_limit_ppm;
+};
+TLinkCheck CheckLink(const TLinkEnd& a, const TLinkEnd& b, const TFrameFormat& format);
+
+}  // namespace veltrano

@@ -1,0 +1,163 @@
+#include "veltrano/link_check.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "exact_arithmetic.hpp"
+#include "frame_timing_internal.hpp"
+#include "veltrano/failure.hpp"
+
+// Bounds of the arithmetic, for 2^k <= 2^8 (kMaxFractionBits). The
+// transmitter's edges E are in ticks of 1 / Ed seconds,
+// Ed = 2 * fclk * 2^k <= 2^40, and a frame of at most 13 bits of at most
+// 2 * 2^44 ticks ends below 2^49. A receiver's decisive sample of bit i lies
+// at Tn / Td seconds with
+//   Td = S * den * fclk * 2^k        <= 2^6 * 2^7 * 2^31 * 2^8 = 2^52
+//   Tn = (i * S * den + offset) * Q  <  2^18 * 2^44 = 2^62    (Q = P * S * u)
+// so the cross products E * Td and Tn * Ed stay below 2^102, a slack
+// between them below 2^103, and its percentage to 2 decimals, times 10^4,
+// below 2^117. A bit's length times Td (a margin's denominator) is below
+// 2^101. The ratios of the receiver's time scale have terms below 2^103, so
+// 10^6 times a difference of them stays below 2^124. The ppm bounds
+// 10^6 +- ppm are below 2^21 and are compared by LessFraction alone.
+
+namespace veltrano {
+namespace {
+
+using exact::RoundRatio;
+using exact::u128;
+
+static_assert(kMaxFractionBits <= 8, "the bounds above");
+
+constexpr uint64_t kMillion = 1000000;
+
+// a / b < c / d for b, d > 0: by the products where they fit (the terms of
+// a link between common clocks do), else by exact::LessFraction.
+bool LessFraction(u128 a, u128 b, u128 c, u128 d) {
+  if (((a | b | c | d) >> 64) == 0) return a * d < c * b;
+  return exact::LessFraction(a, b, c, d);
+}
+
+// A signed ratio: (negative ? -1 : 1) * mag / den, den > 0.
+struct TSigned {
+  bool negative = false;
+  u128 mag = 0;
+  u128 den = 1;
+};
+
+TSigned Difference(u128 a, u128 b, u128 den) {
+  return a >= b ? TSigned{false, a - b, den} : TSigned{true, b - a, den};
+}
+
+bool Less(const TSigned& x, const TSigned& y) {
+  const bool xn = x.negative && x.mag != 0;
+  const bool yn = y.negative && y.mag != 0;
+  if (xn != yn) return xn;
+  return xn ? LessFraction(y.mag, y.den, x.mag, x.den) : LessFraction(x.mag, x.den, y.mag, y.den);
+}
+
+uint64_t BitLength(const TLinkEnd& end) {
+  return uint64_t{end.mode.pre_divider} * end.mode.oversampling * end.units;
+}
+
+void RequireEnd(const TLinkEnd& end) {
+  if (auto problem = ModeProblem(end.mode)) throw TFailure(*problem);
+  if (auto problem = ReceiverProblem(end.receiver)) throw TFailure(*problem);
+  if (end.fclk < 1) throw TFailure("The clock must be at least 1 Hz");
+  if (end.units < 1) throw TFailure("The setting must be at least 1");
+  if (end.units > kMaxBitLength / (uint64_t{end.mode.pre_divider} * end.mode.oversampling))
+    throw TFailure("A bit must be at most " + std::to_string(kMaxBitLength) +
+                   " clock cycles times 2^k long");
+  if (end.ppm > kMaxPpm)
+    throw TFailure("The clock tolerance must be at most " + std::to_string(kMaxPpm) + " ppm");
+}
+
+}  // namespace
+
+TDirectionCheck CheckDirection(const TLinkEnd& transmitter, const TLinkEnd& receiver,
+                               const TFrameFormat& format) {
+  RequireEnd(transmitter);
+  RequireEnd(receiver);
+  const TFrameTiming frame = TransmitterFrame(transmitter.mode, transmitter.fclk,
+                                              transmitter.units, format, transmitter.bit_lengths);
+  const TGeneratorMode& rm = receiver.mode;
+  const bool fractional = (receiver.units & ((uint64_t{1} << rm.fraction_bits) - 1)) != 0;
+  const TDecisive d = Decisive(receiver.receiver, fractional);
+  const uint64_t unit = uint64_t{d.samples_per_bit} * d.den;  // a receiver bit in decisive units
+  const u128 ed = frame.ticks_per_second;
+  const u128 td = (static_cast<u128>(unit) * static_cast<uint32_t>(receiver.fclk))
+                  << rm.fraction_bits;
+  const u128 q = BitLength(receiver);
+
+  // The worst margin, and the range [lo, hi] of the receiver's time scale
+  // (its times relative to the transmitter's: 1 at the nominal clocks) over
+  // which every decisive sample stays inside its bit. lo starts at 0 / 1 and
+  // hi at "none" (den 0).
+  TDirectionCheck check;
+  TSigned worst;
+  bool have_worst = false;
+  u128 lo_num = 0, lo_den = 1, hi_num = 1, hi_den = 0;
+  const uint32_t last = SampledBits(format) - 1;
+  for (uint32_t i = receiver.receiver.checks_start_bit ? 0 : 1; i <= last; ++i) {
+    const u128 start = frame.edges[i] * td;    // E_i, scaled to Ed * Td
+    const u128 end = frame.edges[i + 1] * td;  // E_{i+1}
+    const u128 length = (frame.edges[i + 1] - frame.edges[i]) * td;
+    const u128 early = (static_cast<u128>(i) * unit + d.early) * q * ed;
+    const u128 late = (static_cast<u128>(i) * unit + d.late) * q * ed;
+    const TSigned sides[2] = {Difference(early, start, length), Difference(end, late, length)};
+    for (int side = 0; side < 2; ++side) {
+      if (!have_worst || Less(sides[side], worst)) {
+        worst = sides[side];
+        have_worst = true;
+        check.worst_bit = i;
+        check.late = side == 1;
+      }
+    }
+    // early * s >= start  <=>  s >= start / early;  late * s <= end  <=>  s <= end / late.
+    if (start != 0 && LessFraction(lo_num, lo_den, start, early)) {
+      lo_num = start;
+      lo_den = early;
+    }
+    if (late != 0 && (hi_den == 0 || LessFraction(end, late, hi_num, hi_den))) {
+      hi_num = end;
+      hi_den = late;
+    }
+  }
+
+  const bool capped = worst.negative && !LessFraction(worst.mag, worst.den, 10000, 1);
+  check.margin = {capped ? kMarginFloor : RoundRatio(worst.negative, worst.mag * 10000, worst.den),
+                  2};
+  if (worst.negative && worst.mag != 0) {
+    check.verdict = TVerdict::kFails;
+    return check;
+  }
+  // The scales the clocks allow: (10^6 - pt) / (10^6 + pr) to
+  // (10^6 + pt) / (10^6 - pr).
+  const u128 pt = transmitter.ppm;
+  const u128 pr = receiver.ppm;
+  const bool low_ok = !LessFraction(kMillion - pt, kMillion + pr, lo_num, lo_den);
+  const bool high_ok = hi_den == 0 || !LessFraction(hi_num, hi_den, kMillion + pt, kMillion - pr);
+  check.verdict = low_ok && high_ok ? TVerdict::kWorks : TVerdict::kMarginal;
+  // Each clock off by X ppm at most: (1 + x) / (1 - x) <= hi and
+  // (1 - x) / (1 + x) >= lo, so x <= (hi - 1) / (hi + 1) and
+  // x <= (1 - lo) / (1 + lo).
+  u128 limit = kMillion;
+  if (hi_den != 0) limit = std::min(limit, (hi_num - hi_den) * kMillion / (hi_num + hi_den));
+  limit = std::min(limit, (lo_den - lo_num) * kMillion / (lo_den + lo_num));
+  check.drift_limit_ppm = static_cast<uint32_t>(limit);
+  return check;
+}
+
+TLinkCheck CheckLink(const TLinkEnd& a, const TLinkEnd& b, const TFrameFormat& format) {
+  TLinkCheck link;
+  link.a_to_b = CheckDirection(a, b, format);
+  link.b_to_a = CheckDirection(b, a, format);
+  link.verdict = std::max(link.a_to_b.verdict, link.b_to_a.verdict);
+  link.margin = link.a_to_b.margin.scaled <= link.b_to_a.margin.scaled ? link.a_to_b.margin
+                                                                       : link.b_to_a.margin;
+  if (link.a_to_b.drift_limit_ppm && link.b_to_a.drift_limit_ppm)
+    link.drift_limit_ppm = std::min(*link.a_to_b.drift_limit_ppm, *link.b_to_a.drift_limit_ppm);
+  return link;
+}
+
+}  // namespace veltrano

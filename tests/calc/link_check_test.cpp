@@ -1,0 +1,202 @@
+// The link check: the reported AVR cases, the window's limits met exactly,
+// clock tolerances at the drift limit, a transmitter that lengthens one bit,
+// a receiver derated for its fractional divider, and the ends it refuses.
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "veltrano/baud_generators.hpp"
+#include "veltrano/failure.hpp"
+#include "veltrano/link_check.hpp"
+
+namespace veltrano {
+namespace {
+
+const TReceiverModel& Model(std::string_view name) {
+  const TReceiverModel* model = FindReceiverModel(name);
+  if (model == nullptr) throw std::runtime_error("no receiver " + std::string(name));
+  return *model;
+}
+
+const TGeneratorMode& AvrU2x1() {
+  return FindGeneratorFamily("avr")->modes[1];
+}
+
+// A plain divider: S = 16, no pre-divider, no fraction.
+constexpr TGeneratorMode kPlain{.label = "plain", .oversampling = 16, .max_units = 1000};
+
+const TFrameFormat k8N1{8, TParity::kNone, TStopBits::kOne};
+
+// 16 MHz, U2X=1, UBRR 16: 117647.06 Bd, +2.12 % from 115200. Two of them
+// agree with each other: at equal rates every bit keeps 3 of its 8 sample
+// clocks on each side (samples 4..6), 37.5 %.
+TEST(LinkCheck, TwoAvrsOffTheSameWayWork) {
+  const TLinkEnd avr{AvrU2x1(), 16000000, 17, Model("avr-u2x1")};
+  const TLinkCheck link = CheckLink(avr, avr, k8N1);
+  EXPECT_EQ(link.verdict, TVerdict::kWorks);
+  EXPECT_EQ(DecimalText(link.margin), "37.50");
+  EXPECT_EQ(DecimalText(link.a_to_b.margin), "37.50");
+  // Each clock may be off by (r - 1) / (r + 1) with r = 80 / 77, the
+  // window's fast limit for 8N1: 3 / 157.
+  EXPECT_EQ(link.drift_limit_ppm, std::optional<uint32_t>(19108));
+}
+
+// The same AVR against one at exactly 115200 Bd (18.432 MHz, U2X=1, UBRR
+// 19): incoming/own rates 1.0212 and 0.9792, inside the datasheet's U2X=1
+// window for D = 8 (96.00 % .. 103.90 %). It works, though 2.12 % is above
+// the datasheet's recommended receiver error of 1.5 % for D = 8.
+TEST(LinkCheck, AvrTwoPercentFastAgainstAnExactEnd) {
+  const TLinkEnd fast{AvrU2x1(), 16000000, 17, Model("avr-u2x1")};
+  const TLinkEnd exact{AvrU2x1(), 18432000, 20, Model("avr-u2x1")};
+  const TLinkCheck link = CheckLink(fast, exact, k8N1);
+  EXPECT_EQ(link.verdict, TVerdict::kWorks);
+  // Fast to exact: the stop bit ends at 10 * Tb = 9.792 Tr, its last voting
+  // sample comes at 77 / 8 = 9.625 Tr: 0.1705 of a bit before the end.
+  EXPECT_EQ(DecimalText(link.a_to_b.margin), "17.05");
+  EXPECT_EQ(link.a_to_b.worst_bit, 9u);
+  EXPECT_TRUE(link.a_to_b.late);
+  EXPECT_EQ(link.a_to_b.drift_limit_ppm, std::optional<uint32_t>(8600));
+  // Exact to fast: the stop bit starts at 9 * 1.0212 = 9.191 Tr, its first
+  // sample at 75 / 8 = 9.375 Tr.
+  EXPECT_EQ(DecimalText(link.b_to_a.margin), "18.00");
+  EXPECT_EQ(link.b_to_a.worst_bit, 9u);
+  EXPECT_FALSE(link.b_to_a.late);
+  EXPECT_EQ(link.b_to_a.drift_limit_ppm, std::optional<uint32_t>(9900));
+  EXPECT_EQ(DecimalText(link.margin), "17.05");
+  EXPECT_EQ(link.drift_limit_ppm, std::optional<uint32_t>(8600));
+  // With clocks of 1 % (a resonator) at both ends it is only marginal.
+  TLinkEnd fast_resonator = fast;
+  TLinkEnd exact_resonator = exact;
+  fast_resonator.ppm = exact_resonator.ppm = 10000;
+  EXPECT_EQ(CheckLink(fast_resonator, exact_resonator, k8N1).verdict, TVerdict::kMarginal);
+  fast_resonator.ppm = exact_resonator.ppm = 8600;
+  EXPECT_EQ(CheckLink(fast_resonator, exact_resonator, k8N1).verdict, TVerdict::kWorks);
+}
+
+// The window's limits for 8N1 at U2X=0, Rfast = 160/153 and Rslow =
+// 144/151, met exactly by the clocks' ratio: the decisive sample falls on the
+// edge and the direction still works; one hertz further it fails.
+TEST(LinkCheck, WindowLimitsAreExact) {
+  const TReceiverModel& avr = Model("avr-u2x0");
+  struct TCase {
+    int32_t transmitter_fclk;
+    int32_t receiver_fclk;
+    TVerdict verdict;
+    size_t worst_bit;
+    bool late;
+  };
+  const TCase cases[] = {
+      {16000000, 15300000, TVerdict::kWorks, 9, true},
+      {16000001, 15300000, TVerdict::kFails, 9, true},
+      {14400000, 15100000, TVerdict::kWorks, 9, false},
+      {14399999, 15100000, TVerdict::kFails, 9, false},
+  };
+  for (const TCase& c : cases) {
+    const TDirectionCheck d = CheckDirection({kPlain, c.transmitter_fclk, 1, avr},
+                                             {kPlain, c.receiver_fclk, 1, avr}, k8N1);
+    EXPECT_EQ(d.verdict, c.verdict) << c.transmitter_fclk;
+    EXPECT_EQ(d.worst_bit, c.worst_bit) << c.transmitter_fclk;
+    EXPECT_EQ(d.late, c.late) << c.transmitter_fclk;
+    EXPECT_EQ(DecimalText(d.margin), "0.00") << c.transmitter_fclk;
+    EXPECT_EQ(d.drift_limit_ppm.has_value(), c.verdict == TVerdict::kWorks);
+  }
+}
+
+// At equal rates the fast limit 160/153 binds: each clock may be off by
+// 7/313 = 22364.2 ppm. The tolerances given at the ends decide the verdict.
+TEST(LinkCheck, ClockToleranceAtTheDriftLimit) {
+  const TReceiverModel& avr = Model("avr-u2x0");
+  const auto check = [&](uint32_t ppm_a, uint32_t ppm_b) {
+    return CheckLink({kPlain, 16000000, 1, avr, ppm_a}, {kPlain, 16000000, 1, avr, ppm_b}, k8N1);
+  };
+  EXPECT_EQ(check(0, 0).drift_limit_ppm, std::optional<uint32_t>(22364));
+  EXPECT_EQ(check(22364, 22364).verdict, TVerdict::kWorks);
+  EXPECT_EQ(check(22365, 22364).verdict, TVerdict::kMarginal);
+  // One end exact: the other may be off by 4.3 % but not 4.4 %; as a
+  // receiver, a clock 4.4 % slow stretches its times by 1 / 0.956 = 1.046,
+  // beyond 160 / 153 = 1.0458.
+  EXPECT_EQ(check(43000, 0).verdict, TVerdict::kWorks);
+  EXPECT_EQ(check(44000, 0).verdict, TVerdict::kMarginal);
+  EXPECT_EQ(check(kMaxPpm, kMaxPpm).verdict, TVerdict::kMarginal);
+  // Tolerance widens the range but not the nominal figures.
+  EXPECT_EQ(DecimalText(check(22365, 22364).margin), "43.75");
+  EXPECT_EQ(check(22365, 22364).drift_limit_ppm, std::optional<uint32_t>(22364));
+}
+
+// A transmitter whose generator lengthens the third bit (index 2) by 3 and
+// by 8 sample clocks: every later edge moves, and the first sample of the
+// fourth bit comes 4 sample clocks after it starts, then 1 before.
+TEST(LinkCheck, PatternOfBitLengths) {
+  const TReceiverModel& avr = Model("avr-u2x0");
+  const TLinkEnd receiver{kPlain, 16, 1, avr};  // a bit of 1 s, 16 sample clocks
+  TLinkEnd transmitter{kPlain, 16, 1, avr};
+  EXPECT_EQ(DecimalText(CheckDirection(transmitter, receiver, k8N1).margin), "43.75");
+  transmitter.bit_lengths.assign(10, 16);
+  transmitter.bit_lengths[2] = 19;
+  TDirectionCheck d = CheckDirection(transmitter, receiver, k8N1);
+  EXPECT_EQ(DecimalText(d.margin), "25.00");
+  EXPECT_EQ(d.worst_bit, 3u);
+  EXPECT_FALSE(d.late);
+  EXPECT_EQ(d.verdict, TVerdict::kWorks);
+  transmitter.bit_lengths[2] = 24;
+  d = CheckDirection(transmitter, receiver, k8N1);
+  EXPECT_EQ(DecimalText(d.margin), "-6.25");
+  EXPECT_EQ(d.worst_bit, 3u);
+  EXPECT_EQ(d.verdict, TVerdict::kFails);
+  EXPECT_EQ(d.drift_limit_ppm, std::nullopt);
+}
+
+// STM32 at 8000 Bd from USARTDIV 8.6875 (BRR 0x8B, fraction 11) and from
+// 9.0 (BRR 0x90): the fractional receiver's slack is derated by 16/18, the
+// late side from 6 to 16/3 sample clocks, 33.33 % of a bit.
+TEST(LinkCheck, FractionalReceiverIsDerated) {
+  const TGeneratorMode& over16 = FindGeneratorFamily("stm32")->modes[0];
+  const TLinkEnd whole{over16, 1152000, 144, Model("stm32-over16")};
+  const TLinkEnd fractional{over16, 1112000, 139, Model("stm32-over16")};
+  const TLinkCheck link = CheckLink(whole, fractional, k8N1);
+  EXPECT_EQ(DecimalText(link.a_to_b.margin), "33.33");  // fractional receives
+  EXPECT_TRUE(link.a_to_b.late);
+  EXPECT_EQ(DecimalText(link.b_to_a.margin), "37.50");  // whole receives
+  EXPECT_EQ(link.verdict, TVerdict::kWorks);
+}
+
+TEST(LinkCheck, RefusesEndsOutsideTheLimits) {
+  const TReceiverModel& avr = Model("avr-u2x0");
+  const TLinkEnd good{kPlain, 16000000, 1, avr};
+  const auto refused = [&](auto change) {
+    TLinkEnd bad = good;
+    change(bad);
+    EXPECT_THROW(CheckLink(good, bad, k8N1), TFailure);
+    EXPECT_THROW(CheckLink(bad, good, k8N1), TFailure);
+  };
+  refused([](TLinkEnd& e) { e.fclk = 0; });
+  refused([](TLinkEnd& e) { e.units = 0; });
+  refused([](TLinkEnd& e) { e.ppm = kMaxPpm + 1; });
+  refused([](TLinkEnd& e) { e.mode.oversampling = 0; });
+  refused([](TLinkEnd& e) { e.receiver.positions = {}; });
+  refused([](TLinkEnd& e) { e.units = kMaxBitLength / 16 + 1; });
+  refused([](TLinkEnd& e) { e.bit_lengths = {16, 16}; });
+}
+
+// The widest gap the limits allow: a bit of one cycle of 2^31 - 1 Hz sent to
+// a receiver whose bit lasts 2^44 seconds. The fast end's samples lie 2^44
+// bits or more outside theirs: the margin is shown at its floor. The slow
+// end's frame is read within its start bit: the stop bit's sample is 9 of
+// its bits early.
+TEST(LinkCheck, ExtremeMismatchShowsTheFloor) {
+  const TGeneratorMode one{.label = "one", .oversampling = 1, .max_units = kMaxUnits};
+  const TGeneratorMode slow{.label = "slow", .oversampling = 1 << 17, .max_units = kMaxUnits};
+  const TLinkEnd fast_end{one, std::numeric_limits<int32_t>::max(), 1, Model("avr-u2x0")};
+  const TLinkEnd slow_end{slow, 1, kMaxBitLength >> 17, Model("avr-u2x0")};
+  const TLinkCheck link = CheckLink(fast_end, slow_end, k8N1);
+  EXPECT_EQ(link.verdict, TVerdict::kFails);
+  EXPECT_EQ(link.a_to_b.margin.scaled, kMarginFloor);
+  EXPECT_EQ(DecimalText(link.b_to_a.margin), "-900.00");
+  EXPECT_EQ(link.drift_limit_ppm, std::nullopt);
+}
+
+}  // namespace
+}  // namespace veltrano
