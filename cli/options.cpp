@@ -208,7 +208,7 @@ constexpr EOptionNext kGoOn = EOptionNext::kNextArgument;
 // clang-format off
 using std::to_string;
 
-constexpr TOptionSpec kOptionTable[] = {
+constexpr TOptionEntry kOptionTable[] = {
     {.name = "--pre", .value = EOptionValue::kRequired, .metavar = "LIST",
      .apply = [](TCommandLine& line, std::string_view name, TOptionValue v) {
        if (!ParsePrescalers(*v, line.options.prescalers)) {
@@ -391,7 +391,7 @@ constexpr TOptionSpec kOptionTable[] = {
 // clang-format on
 
 // "--pre LIST", "--crystals [LIST]", "-h, --help".
-std::string UsageName(const TOptionSpec& option) {
+std::string UsageName(const TOptionEntry& option) {
   std::string text;
   if (!option.alias.empty()) text.append(option.alias).append(", ");
   text.append(option.name);
@@ -403,8 +403,8 @@ std::string UsageName(const TOptionSpec& option) {
 }
 
 // The option that the argument names, and its joined value (--pre=16).
-const TOptionSpec* FindOption(std::string_view arg, TOptionValue& joined) {
-  for (const TOptionSpec& option : OptionTable()) {
+const TOptionEntry* FindOption(std::string_view arg, TOptionValue& joined) {
+  for (const TOptionEntry& option : OptionTable()) {
     if (arg == option.name || (!option.alias.empty() && arg == option.alias)) return &option;
     if (option.value != EOptionValue::kNone && arg.size() > option.name.size() &&
         arg.starts_with(option.name) && arg[option.name.size()] == '=') {
@@ -417,14 +417,14 @@ const TOptionSpec* FindOption(std::string_view arg, TOptionValue& joined) {
 
 }  // namespace
 
-std::span<const TOptionSpec> OptionTable() {
+std::span<const TOptionEntry> OptionTable() {
   return kOptionTable;
 }
 
 std::string Usage() {
   std::string options;
   std::string names;
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionEntry& option : OptionTable()) {
     if (!names.empty()) names += ", ";
     names += UsageName(option);
     if (option.help == nullptr) continue;
@@ -515,7 +515,7 @@ TOptions ParseCommandLine(std::span<const std::string> args) {
     const std::string_view arg = args[i];
     if (arg.size() < 2 || arg[0] != '-') break;
     TOptionValue value;
-    const TOptionSpec* option = FindOption(arg, value);
+    const TOptionEntry* option = FindOption(arg, value);
     if (option == nullptr) throw TUsageError{"unknown option '" + std::string(arg) + "'"};
     if (!value && option->value == EOptionValue::kRequired) {
       if (i + 1 >= args.size()) throw TUsageError{std::string(option->name) + " needs a value"};

@@ -81,7 +81,7 @@ using TOptionValue = std::optional<std::string_view>;
 // One option of veltrano-table. The table of them drives the reading of the
 // arguments, the usage text, and the word lists that the tests hold the shell
 // completion and the fuzz target to.
-struct TOptionSpec {
+struct TOptionEntry {
   // As typed, whole: "--pre". No abbreviation is read.
   std::string_view name;
   // A short form, "-h"; empty where there is none.
@@ -101,7 +101,7 @@ struct TOptionSpec {
 };
 
 // Every option in the usage's order.
-std::span<const TOptionSpec> OptionTable();
+std::span<const TOptionEntry> OptionTable();
 
 // The usage text that --help prints.
 std::string Usage();

@@ -299,7 +299,7 @@ void CheckGo(TRecordingTable& grid, uint8_t boxes, int32_t bits, char separator,
 const std::vector<std::string>& OptionWords() {
   static const std::vector<std::string> words = [] {
     std::vector<std::string> list;
-    for (const cli::TOptionSpec& option : cli::OptionTable()) {
+    for (const cli::TOptionEntry& option : cli::OptionTable()) {
       list.emplace_back(option.name);
       if (!option.alias.empty()) list.emplace_back(option.alias);
       if (option.value != cli::EOptionValue::kNone) list.push_back(std::string(option.name) + "=");

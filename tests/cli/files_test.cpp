@@ -22,7 +22,7 @@ namespace {
 
 using veltrano::cli::EOptionValue;
 using veltrano::cli::OptionTable;
-using veltrano::cli::TOptionSpec;
+using veltrano::cli::TOptionEntry;
 using Words = std::set<std::string>;
 
 std::string ReadSource(const std::string& path) {
@@ -42,7 +42,7 @@ Words GeneratorNames() {
 // The options as the completion offers them: the long names.
 Words OptionNames() {
   Words names;
-  for (const TOptionSpec& option : OptionTable()) names.emplace(option.name);
+  for (const TOptionEntry& option : OptionTable()) names.emplace(option.name);
   return names;
 }
 
@@ -101,8 +101,8 @@ Words Complete(const std::vector<std::string>& words) {
   return completions;
 }
 
-const TOptionSpec& Option(std::string_view name) {
-  for (const TOptionSpec& option : OptionTable()) {
+const TOptionEntry& Option(std::string_view name) {
+  for (const TOptionEntry& option : OptionTable()) {
     if (option.name == name) return option;
   }
   ADD_FAILURE() << name << " is not in the table";
@@ -119,7 +119,7 @@ TEST(CliFilesTest, CompletionOffersEveryOptionOfTheTable) {
 TEST(CliFilesTest, CompletionTakesTheValuesTheTableTakes) {
   const Words options = OptionNames();
   const Words none;
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionEntry& option : OptionTable()) {
     const std::string name(option.name);
     if (name == "--") {
       // It ends the options: what follows is the frequency.
@@ -216,7 +216,7 @@ TEST(CliFilesTest, ManualPageDescribesEveryOptionAndNoOther) {
   ASSERT_FALSE(page.empty());
   const std::string options = Section(page, "OPTIONS");
   ASSERT_FALSE(options.empty());
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionEntry& option : OptionTable()) {
     EXPECT_TRUE(HoldsOption(options, Roff(option.name))) << Roff(option.name);
     if (!option.alias.empty()) {
       EXPECT_TRUE(HoldsOption(options, Roff(option.alias))) << Roff(option.alias);
