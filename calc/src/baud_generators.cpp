@@ -74,9 +74,9 @@ constexpr std::array kPicModes{
     TGeneratorMode{.label = "BRG16=0 BRGH=0", .oversampling = 64, .min_units = 1, .max_units = 256},
     TGeneratorMode{.label = "BRG16=0 BRGH=1", .oversampling = 16, .min_units = 1, .max_units = 256},
     TGeneratorMode{
-        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65536},
+        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65535},
     TGeneratorMode{
-        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65536},
+        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65535},
 };
 
 // STM32 USART: baud = fck / (S * USARTDIV) with USARTDIV = I + F / 2^k, the
@@ -477,6 +477,62 @@ std::optional<uint64_t> LpcFlowchartUnits(size_t, int32_t fclk, int32_t baud) {
   return LpcUnits(dl, best);
 }
 
+// Microchip SAM D/E/C SERCOM USART, asynchronous arithmetic baud rate
+// generation: fBAUD = fref / S * (1 - BAUD / 65536), BAUD 16 bits, S 16, 8
+// or 3 for SAMPR 0, 2 and 4. The rate is the average over 65536 fref cycles
+// and falls by fref / (S * 65536) per step of BAUD, so the nearest BAUD is
+// one of the two neighbours of 65536 * (1 - S * baud / fref); on a tie the
+// larger BAUD (the lower rate). u = BAUD itself.
+constexpr uint64_t kSamdArithSteps = 65536;
+constexpr std::array kSamdArithModes{
+    TGeneratorMode{.label = "SAMPR=0", .oversampling = 16, .min_units = 1, .max_units = 65535},
+    TGeneratorMode{.label = "SAMPR=2", .oversampling = 8, .min_units = 1, .max_units = 65535},
+    TGeneratorMode{.label = "SAMPR=4", .oversampling = 3, .min_units = 1, .max_units = 65535},
+};
+
+std::string SamdBaudText(const TGeneratorMode&, uint64_t u) {
+  return "BAUD " + Decimal(u);
+}
+
+// rate = fref * (65536 - BAUD) / (S * 65536): below 2^48 over below 2^21.
+TExactRate SamdArithRate(size_t mode, int32_t fclk, uint64_t u) {
+  return {.units = u,
+          .num = int64_t{fclk} * static_cast<int64_t>(kSamdArithSteps - u),
+          .den = kSamdArithModes.at(mode).oversampling * kSamdArithSteps};
+}
+
+uint64_t SamdArithNearest(size_t mode, int32_t fclk, int32_t baud) {
+  constexpr uint64_t kLast = kSamdArithSteps - 1;
+  if (fclk <= 0) return kLast;  // every rate at most 0: the smallest magnitude
+  // 65536 - BAUD = S * 65536 * baud / fref, its floor and ceiling.
+  const uint64_t steps = kSamdArithModes.at(mode).oversampling * kSamdArithSteps *
+                         static_cast<uint64_t>(baud);
+  const uint64_t f = static_cast<uint64_t>(fclk);
+  const auto baud_of = [&](uint64_t n) { return kSamdArithSteps - std::clamp<uint64_t>(n, 1, kSamdArithSteps); };
+  const uint64_t larger = baud_of(steps / f);  // the lower rate
+  const uint64_t smaller = baud_of(steps / f + (steps % f != 0 ? 1 : 0));
+  const TExactRate low = SamdArithRate(mode, fclk, larger);
+  const TExactRate high = SamdArithRate(mode, fclk, smaller);
+  return NearerRate(high, low, baud) ? smaller : larger;
+}
+
+uint64_t SamdArithFastest(size_t) {
+  return 0;
+}
+
+std::string SamdArithDescription(size_t mode) {
+  return "S " + Decimal(kSamdArithModes.at(mode).oversampling) + ", BAUD 0..65535";
+}
+
+constexpr TGeneratorSearch kSamdArithSearch{
+    .rate = SamdArithRate,
+    .nearest = SamdArithNearest,
+    .fastest = SamdArithFastest,
+    .describe = SamdArithDescription,
+    .rule = "fBAUD = fref/S * (1 - BAUD/65536), the average over 65536\n"
+            "fref cycles; on a tie the larger BAUD",
+};
+
 template <size_t n>
 std::vector<TGeneratorMode> Modes(const std::array<TGeneratorMode, n>& modes) {
   return {modes.begin(), modes.end()};
@@ -627,6 +683,17 @@ const std::vector<TGeneratorFamily>& Families() {
           .register_text = LpcText,
           .driver = {.name = "flowchart", .units = LpcFlowchartUnits},
           .search = &kLpcSearch,
+      },
+      TGeneratorFamily{
+          .name = "samd-arith",
+          .title = "SAM D/E/C SERCOM USART, arithmetic: BAUD 16 bits, 16x, 8x or 3x",
+          .manual = "SAM D21 and SAM D5x/E5x datasheets, SERCOM USART: Baud Rate Equations "
+                    "(asynchronous arithmetic), Asynchronous Arithmetic Mode BAUD Value "
+                    "Selection (BAUD Register Value vs. Baud Frequency, 48 MHz)",
+          .register_name = "BAUD",
+          .modes = Modes(kSamdArithModes),
+          .register_text = SamdBaudText,
+          .search = &kSamdArithSearch,
       },
   };
   return families;

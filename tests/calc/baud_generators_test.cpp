@@ -54,7 +54,7 @@ TEST(GeneratorFamilies, NamesOrderAndLookup) {
   }
   EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011", "esp32",
                                                   "16550", "8051", "kinetis", "sam3x", "samd",
-                                                  "nxp-lpuart", "stm8", "stm32-lpuart", "lpc"}));
+                                                  "nxp-lpuart", "stm8", "stm32-lpuart", "lpc", "samd-arith"}));
   EXPECT_EQ(FindGeneratorFamily("AVR"), nullptr);
   EXPECT_EQ(FindGeneratorFamily("custom"), nullptr);
   EXPECT_EQ(FindGeneratorFamily(""), nullptr);
@@ -670,6 +670,72 @@ TEST(LpcFamily, NearestOverEveryDivisorAndPair) {
   EXPECT_EQ(lpc.RegisterText(0, FamilyBest(lpc, 0, 0, 9600, kTwoPercent).units),
             "DLM 255 DLL 255 DIVADDVAL 14 MULVAL 15");
   EXPECT_THROW(FamilyBest(lpc, 0, 12000000, 0, kTwoPercent), TFailure);
+}
+
+// SAM D21 "BAUD Register Value vs. Baud Frequency" (fref 48 MHz, 16x): the
+// average rate of each row's first BAUD, printed in MHz to 3 decimals or kHz
+// to 2. The table's CPF column counts whole fref cycles per 10-bit frame,
+// 160 * 65536 / (65536 - BAUD) cut (0 to 406 are all 160): its last row
+// prints 31969 where that is 31968.78, cut 31968 (the row above, 31871.6,
+// is printed cut).
+TEST(SamdArithFamily, DatasheetTableAt48MHz) {
+  const TGeneratorFamily& samd = Family("samd-arith");
+  ASSERT_EQ(samd.modes.size(), 3u);
+  const struct {
+    uint64_t baud_register;
+    const char* rate;     // exact, 2 decimals
+    const char* printed;  // the table's fBAUD
+  } rows[] = {
+      {0, "3000000.00", "3MHz"},          {407, "2981369.02", "2.981MHz"},
+      {809, "2962966.92", "2.963MHz"},    {65206, "15106.20", "15.11kHz"},
+      {65207, "15060.42", "15.06kHz"},    {65208, "15014.65", "15.01kHz"},
+  };
+  for (const auto& row : rows) {
+    const TSetting s = FamilySettingAt(samd, 0, 48000000, 9600, row.baud_register, kTwoPercent);
+    EXPECT_EQ(DecimalText(s.rate), row.rate) << row.printed;
+  }
+  // Nearest: 48 MHz 115200 at 16x is BAUD 63019 (65536 * (1 - 16 * 115200 /
+  // 48e6) = 63019.4); 9600 is BAUD 65326 (65326.3).
+  const struct {
+    size_t mode;
+    int32_t fclk;
+    int32_t baud;
+    const char* text;
+    const char* rate;
+    const char* error;
+  } nearest[] = {
+      {0, 48000000, 115200, "BAUD 63019", "115219.12", "0.02"},
+      {0, 48000000, 9600, "BAUD 65326", "9613.04", "0.14"},
+      {1, 48000000, 115200, "BAUD 64278", "115173.34", "-0.02"},
+      {2, 48000000, 3000000, "BAUD 53248", "3000000.00", "0.00"},
+      // Above fref / S: BAUD 0, the highest rate.
+      {0, 8000000, 1000000, "BAUD 0", "500000.00", "-50.00"},
+      // Every rate of a 1 Hz clock is below 1 baud: BAUD 0 is nearest.
+      {0, 1, 1, "BAUD 0", "0.06", "-93.75"},
+  };
+  for (const auto& c : nearest) {
+    const TSetting s = FamilyBest(samd, c.mode, c.fclk, c.baud, kTwoPercent);
+    EXPECT_EQ(samd.RegisterText(c.mode, s.units), c.text) << c.fclk << " " << c.baud;
+    EXPECT_EQ(DecimalText(s.rate), c.rate) << c.text;
+    EXPECT_EQ(DecimalText(s.error), c.error) << c.text;
+  }
+  // A tie half-way between two steps goes to the larger BAUD: fref 2^21 at
+  // 16x moves 2 Hz per step, so 3 Hz sits between BAUD 65534 (4 Hz) and
+  // 65535 (2 Hz).
+  EXPECT_EQ(FamilyBest(samd, 0, 1 << 21, 3, kTwoPercent).units, 65535u);
+  // Every BAUD against the search, one clock and rate per mode.
+  for (size_t m = 0; m < 3; ++m) {
+    const int32_t fclk = 47972352 - static_cast<int32_t>(m) * 1000003;
+    const int32_t baud = 31250 + static_cast<int32_t>(m) * 7777;
+    uint64_t trial = 0;
+    for (uint64_t b = 1; b <= 65535; ++b) {
+      const TExactRate candidate = samd.search->rate(m, fclk, b);
+      if (!NearerRate(samd.search->rate(m, fclk, trial), candidate, baud)) trial = b;
+    }
+    EXPECT_EQ(FamilyBest(samd, m, fclk, baud, kTwoPercent).units, trial) << m;
+  }
+  EXPECT_EQ(DecimalText(FamilyMaxRate(samd, 2, 48000000)), "16000000.00");
+  EXPECT_EQ(FamilyBestOverModes(samd, 48000000, 115200, kTwoPercent).mode, 0u);
 }
 
 }  // namespace

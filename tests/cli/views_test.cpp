@@ -431,6 +431,9 @@ TEST(CliGeneratorTest, ManualExamplesThroughDetailJson) {
       {"lpc", "12", "115200",
        R"("mode": "16x", "best": {"register": "DLM 0 DLL 6 DIVADDVAL 1 MULVAL 12", "rate": 115384.62, "error": 0.16, "within": true}, )"
        R"("driver": {"name": "flowchart", "register": "DLM 0 DLL 4 DIVADDVAL 5 MULVAL 8", "rate": 115384.62, "error": 0.16, "within": true})"},
+      // SAM D21 arithmetic, 48 MHz 16x: 65536 * (1 - 16 * 115200 / 48e6) = 63019.4
+      {"samd-arith", "48", "115200",
+       R"("mode": "SAMPR=0", "best": {"register": "BAUD 63019", "rate": 115219.12, "error": 0.02, "within": true})"},
   };
   for (const auto& c : cases) {
     const TOutcome run =
@@ -538,8 +541,8 @@ TEST(CliGeneratorTest, BadGeneratorOptionsExitWith2) {
     const char* args;
     const char* first_line;
   } cases[] = {
-      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, custom, not 'avr8'"},
-      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, custom, not 'AVR'"},
+      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, samd-arith, custom, not 'avr8'"},
+      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, samd-arith, custom, not 'AVR'"},
       {"--generator stm32 --pre 16 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--bits 8 --generator pic 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--generator stm32 --oversampling 8 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},
