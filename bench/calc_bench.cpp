@@ -35,7 +35,7 @@ void CrystalView(benchmark::State& state, const veltrano::TGeneratorFamily& fami
     for (const int32_t fclk : kCrystals) {
       for (const int32_t baud : kRates) {
         const veltrano::TModeSetting best =
-            veltrano::BestOverModes(family.modes, fclk, baud, kTwoPercent);
+            veltrano::FamilyBestOverModes(family, fclk, baud, kTwoPercent);
         sum += best.setting.error.scaled;
         benchmark::DoNotOptimize(family.RegisterText(best.mode, best.setting.units).size());
       }

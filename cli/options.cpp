@@ -462,18 +462,30 @@ std::string Usage() {
 
 std::string GeneratorHelp(const TGeneratorFamily& family) {
   std::string text = "Generator " + std::string(family.name) + ": " + std::string(family.title) +
-                     "\n\nRegister " + std::string(family.register_name) +
-                     ". Each mode counts its settings as u = I*2^K + F in\n"
-                     "baud = f / (P*S*(I + F/2^K)):\n";
-  for (size_t m = 0; m < family.modes.size(); ++m) {
-    const TGeneratorMode& mode = family.modes[m];
+                     "\n\nRegister " + std::string(family.register_name) + ". ";
+  // A mode's label, its description from the 18th column.
+  const auto mode_line = [](const TGeneratorMode& mode) {
     std::string line = "  " + std::string(mode.label);
     line.append(line.size() < 18 ? 18 - line.size() : 1, ' ');
-    text += line + "P " + std::to_string(mode.pre_divider) + ", S " +
-            std::to_string(mode.oversampling) + ", K " + std::to_string(mode.fraction_bits) +
-            ", u " + std::to_string(mode.min_units) + ".." + std::to_string(mode.max_units) + " (" +
-            std::string(family.register_name) + " " + family.RegisterText(m, mode.min_units) +
-            " to " + family.RegisterText(m, mode.max_units) + ")\n";
+    return line;
+  };
+  if (const TGeneratorSearch* search = family.search) {
+    text += std::string(search->rule) + ":\n";
+    for (size_t m = 0; m < family.modes.size(); ++m) {
+      text += mode_line(family.modes[m]) + search->describe(m) + "\n";
+    }
+  } else {
+    text += "Each mode counts its settings as u = I*2^K + F in\n"
+            "baud = f / (P*S*(I + F/2^K)):\n";
+    for (size_t m = 0; m < family.modes.size(); ++m) {
+      const TGeneratorMode& mode = family.modes[m];
+      text += mode_line(mode) + "P " + std::to_string(mode.pre_divider) + ", S " +
+              std::to_string(mode.oversampling) + ", K " + std::to_string(mode.fraction_bits) +
+              ", u " + std::to_string(mode.min_units) + ".." + std::to_string(mode.max_units) +
+              " (" + std::string(family.register_name) + " " +
+              family.RegisterText(m, mode.min_units) + " to " +
+              family.RegisterText(m, mode.max_units) + ")\n";
+    }
   }
   if (!family.driver.name.empty()) {
     text += "\nWith --detail, the setting that " + std::string(family.driver.name) +

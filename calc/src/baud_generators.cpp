@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <numeric>
+
+#include "veltrano/failure.hpp"
 
 namespace veltrano {
 namespace {
@@ -71,9 +74,9 @@ constexpr std::array kPicModes{
     TGeneratorMode{.label = "BRG16=0 BRGH=0", .oversampling = 64, .min_units = 1, .max_units = 256},
     TGeneratorMode{.label = "BRG16=0 BRGH=1", .oversampling = 16, .min_units = 1, .max_units = 256},
     TGeneratorMode{
-        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65536},
+        .label = "BRG16=1 BRGH=0", .oversampling = 16, .min_units = 1, .max_units = 65535},
     TGeneratorMode{
-        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65536},
+        .label = "BRG16=1 BRGH=1", .oversampling = 4, .min_units = 1, .max_units = 65535},
 };
 
 // STM32 USART: baud = fck / (S * USARTDIV) with USARTDIV = I + F / 2^k, the
@@ -320,6 +323,216 @@ std::string HexText(const TGeneratorMode&, uint64_t u) {
   return Hex(u, 1);
 }
 
+// NXP LPC UART with the fractional divider (LPC176x/5x UM10360, LPC11Uxx
+// UM10462): baud = PCLK / (16 * DL * (1 + DIVADDVAL / MULVAL)), DL = 256 * DLM
+// + DLL from 1 to 65535, MULVAL 1 to 15, DIVADDVAL 0 to MULVAL - 1; with
+// DIVADDVAL > 0 the manuals ask DLL >= 3 where DLM = 0, so DL >= 3.
+//
+// Many pairs give one ratio (1/2 = 2/4 = ... = 7/14): the search takes the 72
+// distinct ratios DIVADDVAL / MULVAL once each, in ascending order, each
+// written in lowest terms (the smallest MULVAL that gives it; 0 as 0/1). A
+// setting is u = DL * 128 + the ratio's index, so u runs from 128 (DL 1, no
+// fraction) to 65535 * 128 + 71 with gaps.
+struct TLpcFraction {
+  uint32_t add = 0;  // DIVADDVAL
+  uint32_t mul = 1;  // MULVAL
+};
+constexpr uint32_t kLpcIndexBits = 7;
+constexpr uint64_t kLpcMaxDivisor = 65535;
+constexpr uint64_t kLpcMinFractionalDivisor = 3;
+constexpr std::array<TLpcFraction, 72> kLpcFractions = [] {
+  std::array<TLpcFraction, 72> table{};
+  size_t n = 0;
+  for (uint32_t mul = 1; mul <= 15; ++mul) {
+    for (uint32_t add = 0; add < mul; ++add) {
+      if (std::gcd(add, mul) == 1) table.at(n++) = {add, mul};
+    }
+  }
+  if (n != table.size()) throw "the ratios in lowest terms are not 72";
+  std::sort(table.begin(), table.end(), [](TLpcFraction a, TLpcFraction b) {
+    return a.add * b.mul < b.add * a.mul;
+  });
+  return table;
+}();
+static_assert(kLpcFractions.size() < (size_t{1} << kLpcIndexBits));
+static_assert(kLpcFractions.front().add == 0 && kLpcFractions.back().add == 14);
+
+constexpr uint64_t LpcUnits(uint64_t divisor, size_t fraction) {
+  return (divisor << kLpcIndexBits) | fraction;
+}
+constexpr uint64_t LpcDivisor(uint64_t u) {
+  return u >> kLpcIndexBits;
+}
+const TLpcFraction& LpcFraction(uint64_t u) {
+  return kLpcFractions.at(u & ((uint64_t{1} << kLpcIndexBits) - 1));
+}
+
+constexpr std::array kLpcModes{
+    TGeneratorMode{.label = "16x",
+                   .oversampling = 16,
+                   .min_units = LpcUnits(1, 0),
+                   .max_units = LpcUnits(kLpcMaxDivisor, kLpcFractions.size() - 1)},
+};
+
+std::string LpcText(const TGeneratorMode&, uint64_t u) {
+  const uint64_t dl = LpcDivisor(u);
+  const TLpcFraction& f = LpcFraction(u);
+  return "DLM " + Decimal(dl >> 8) + " DLL " + Decimal(dl & 0xFF) + " DIVADDVAL " +
+         Decimal(f.add) + " MULVAL " + Decimal(f.mul);
+}
+
+// rate = PCLK * MULVAL / (16 * DL * (MULVAL + DIVADDVAL)): below 2^35 over
+// below 2^25.
+TExactRate LpcRate(size_t, int32_t fclk, uint64_t u) {
+  const TLpcFraction& f = LpcFraction(u);
+  return {.units = u,
+          .num = int64_t{fclk} * f.mul,
+          .den = 16 * LpcDivisor(u) * (f.mul + f.add)};
+}
+
+// For each ratio the rate falls with DL, so the nearest DL is one of the two
+// neighbours of the ideal PCLK * MULVAL / (16 * baud * (MULVAL + DIVADDVAL)),
+// each clamped to the ratio's range; the nearest over the 72 ratios wins, on
+// a tie the larger DL (which is the smaller ratio: their product is the same).
+// For PCLK <= 0 every rate is at most 0 and the largest divisor is nearest.
+uint64_t LpcNearest(size_t mode, int32_t fclk, int32_t baud) {
+  if (fclk <= 0) return LpcUnits(kLpcMaxDivisor, kLpcFractions.size() - 1);
+  uint64_t best = 0;
+  TExactRate best_rate;
+  for (size_t i = 0; i < kLpcFractions.size(); ++i) {
+    const TLpcFraction& f = kLpcFractions[i];
+    const uint64_t num = static_cast<uint64_t>(fclk) * f.mul;
+    const uint64_t per_divisor = 16 * static_cast<uint64_t>(baud) * (f.mul + f.add);
+    const uint64_t low = f.add == 0 ? 1 : kLpcMinFractionalDivisor;
+    const uint64_t floor_dl = std::clamp(num / per_divisor, low, kLpcMaxDivisor);
+    const uint64_t ceil_dl =
+        std::clamp(num / per_divisor + (num % per_divisor != 0 ? 1 : 0), low, kLpcMaxDivisor);
+    for (const uint64_t dl : {ceil_dl, floor_dl}) {
+      const TExactRate rate = LpcRate(mode, fclk, LpcUnits(dl, i));
+      if (best == 0 || NearerRate(rate, best_rate, baud) ||
+          (!NearerRate(best_rate, rate, baud) && dl > LpcDivisor(best))) {
+        best = rate.units;
+        best_rate = rate;
+      }
+    }
+  }
+  return best;
+}
+
+uint64_t LpcFastest(size_t) {
+  return LpcUnits(1, 0);
+}
+
+std::string LpcDescription(size_t mode) {
+  return "DL = 256*DLM + DLL 1..65535 (3..65535 with DIVADDVAL > 0), the 72\n"
+         "                  ratios DIVADDVAL/MULVAL (MULVAL 1..15), written in lowest terms\n"
+         "                  (" + LpcText(kLpcModes[mode], LpcFastest(mode)) + " to\n"
+         "                  " + LpcText(kLpcModes[mode], kLpcModes[mode].max_units) + ")";
+}
+
+constexpr TGeneratorSearch kLpcSearch{
+    .rate = LpcRate,
+    .nearest = LpcNearest,
+    .fastest = LpcFastest,
+    .describe = LpcDescription,
+    .rule = "baud = PCLK / (16*DL*(1 + DIVADDVAL/MULVAL)), searched over every\n"
+            "divisor and every distinct ratio; on a tie the larger DL",
+};
+
+// The user manuals' fractional baud rate flowchart: DLest = PCLK / (16 *
+// baud); where that is whole, DL = DLest with DIVADDVAL 0, MULVAL 1.
+// Otherwise FRest = 1.5, DLest = PCLK / (16 * baud * 1.5) cut to a whole
+// number, FRest = PCLK / (16 * baud * DLest); where 1.1 < FRest < 1.9 the
+// look-up table's ratio 1 + DIVADDVAL / MULVAL nearest FRest (compared
+// exactly, a tie to the smaller), else the flowchart picks another FRest by
+// a rule it leaves open: no setting. None either where DL is beyond the
+// register or below 3 with a fraction.
+std::optional<uint64_t> LpcFlowchartUnits(size_t, int32_t fclk, int32_t baud) {
+  const auto f = static_cast<uint64_t>(fclk);
+  const uint64_t b16 = 16 * static_cast<uint64_t>(baud);
+  if (f % b16 == 0) {
+    const uint64_t dl = f / b16;
+    if (dl < 1 || dl > kLpcMaxDivisor) return std::nullopt;
+    return LpcUnits(dl, 0);
+  }
+  const uint64_t dl = 2 * f / (3 * b16);  // PCLK / (16 * baud * 1.5), cut
+  if (dl < kLpcMinFractionalDivisor || dl > kLpcMaxDivisor) return std::nullopt;
+  // FRest = f / (b16 * dl): 1.1 < FRest < 1.9.
+  const uint64_t d = b16 * dl;
+  if (!(11 * d < 10 * f && 10 * f < 19 * d)) return std::nullopt;
+  // |(mul + add) / mul - f / d| = |(mul + add) * d - f * mul| / (mul * d).
+  size_t best = 0;
+  uint64_t best_gap = 0;
+  for (size_t i = 0; i < kLpcFractions.size(); ++i) {
+    const TLpcFraction& fr = kLpcFractions[i];
+    const uint64_t a = (fr.mul + fr.add) * d;
+    const uint64_t c = f * fr.mul;
+    const uint64_t gap = a > c ? a - c : c - a;
+    // gap / mul < best_gap / best_mul
+    if (i == 0 || gap * kLpcFractions[best].mul < best_gap * fr.mul) {
+      best = i;
+      best_gap = gap;
+    }
+  }
+  return LpcUnits(dl, best);
+}
+
+// Microchip SAM D/E/C SERCOM USART, asynchronous arithmetic baud rate
+// generation: fBAUD = fref / S * (1 - BAUD / 65536), BAUD 16 bits, S 16, 8
+// or 3 for SAMPR 0, 2 and 4. The rate is the average over 65536 fref cycles
+// and falls by fref / (S * 65536) per step of BAUD, so the nearest BAUD is
+// one of the two neighbours of 65536 * (1 - S * baud / fref); on a tie the
+// larger BAUD (the lower rate). u = BAUD itself.
+constexpr uint64_t kSamdArithSteps = 65536;
+constexpr std::array kSamdArithModes{
+    TGeneratorMode{.label = "SAMPR=0", .oversampling = 16, .min_units = 1, .max_units = 65535},
+    TGeneratorMode{.label = "SAMPR=2", .oversampling = 8, .min_units = 1, .max_units = 65535},
+    TGeneratorMode{.label = "SAMPR=4", .oversampling = 3, .min_units = 1, .max_units = 65535},
+};
+
+std::string SamdBaudText(const TGeneratorMode&, uint64_t u) {
+  return "BAUD " + Decimal(u);
+}
+
+// rate = fref * (65536 - BAUD) / (S * 65536): below 2^48 over below 2^21.
+TExactRate SamdArithRate(size_t mode, int32_t fclk, uint64_t u) {
+  return {.units = u,
+          .num = int64_t{fclk} * static_cast<int64_t>(kSamdArithSteps - u),
+          .den = kSamdArithModes.at(mode).oversampling * kSamdArithSteps};
+}
+
+uint64_t SamdArithNearest(size_t mode, int32_t fclk, int32_t baud) {
+  constexpr uint64_t kLast = kSamdArithSteps - 1;
+  if (fclk <= 0) return kLast;  // every rate at most 0: the smallest magnitude
+  // 65536 - BAUD = S * 65536 * baud / fref, its floor and ceiling.
+  const uint64_t steps = kSamdArithModes.at(mode).oversampling * kSamdArithSteps *
+                         static_cast<uint64_t>(baud);
+  const uint64_t f = static_cast<uint64_t>(fclk);
+  const auto baud_of = [&](uint64_t n) { return kSamdArithSteps - std::clamp<uint64_t>(n, 1, kSamdArithSteps); };
+  const uint64_t larger = baud_of(steps / f);  // the lower rate
+  const uint64_t smaller = baud_of(steps / f + (steps % f != 0 ? 1 : 0));
+  const TExactRate low = SamdArithRate(mode, fclk, larger);
+  const TExactRate high = SamdArithRate(mode, fclk, smaller);
+  return NearerRate(high, low, baud) ? smaller : larger;
+}
+
+uint64_t SamdArithFastest(size_t) {
+  return 0;
+}
+
+std::string SamdArithDescription(size_t mode) {
+  return "S " + Decimal(kSamdArithModes.at(mode).oversampling) + ", BAUD 0..65535";
+}
+
+constexpr TGeneratorSearch kSamdArithSearch{
+    .rate = SamdArithRate,
+    .nearest = SamdArithNearest,
+    .fastest = SamdArithFastest,
+    .describe = SamdArithDescription,
+    .rule = "fBAUD = fref/S * (1 - BAUD/65536), the average over 65536\n"
+            "fref cycles; on a tie the larger BAUD",
+};
+
 template <size_t n>
 std::vector<TGeneratorMode> Modes(const std::array<TGeneratorMode, n>& modes) {
   return {modes.begin(), modes.end()};
@@ -460,11 +673,76 @@ const std::vector<TGeneratorFamily>& Families() {
           .modes = Modes(kStm32LpuartModes),
           .register_text = HexText,
       },
+      TGeneratorFamily{
+          .name = "lpc",
+          .title = "NXP LPC UART, fractional divider: DLM:DLL and FDR DIVADDVAL/MULVAL",
+          .manual = "UM10360 (LPC176x/5x) and UM10462 (LPC11U3x/2x/1x), UART: Baud rate "
+                    "calculation, fractional baud rate calculation flowchart, Examples 1 and 2",
+          .register_name = "DLM:DLL/FDR",
+          .modes = Modes(kLpcModes),
+          .register_text = LpcText,
+          .driver = {.name = "flowchart", .units = LpcFlowchartUnits},
+          .search = &kLpcSearch,
+      },
+      TGeneratorFamily{
+          .name = "samd-arith",
+          .title = "SAM D/E/C SERCOM USART, arithmetic: BAUD 16 bits, 16x, 8x or 3x",
+          .manual = "SAM D21 and SAM D5x/E5x datasheets, SERCOM USART: Baud Rate Equations "
+                    "(asynchronous arithmetic), Asynchronous Arithmetic Mode BAUD Value "
+                    "Selection (BAUD Register Value vs. Baud Frequency, 48 MHz)",
+          .register_name = "BAUD",
+          .modes = Modes(kSamdArithModes),
+          .register_text = SamdBaudText,
+          .search = &kSamdArithSearch,
+      },
   };
   return families;
 }
 
 }  // namespace
+
+TSetting FamilyBest(const TGeneratorFamily& family, size_t mode, int32_t fclk, int32_t baud,
+                    TPercent tolerance) {
+  const TGeneratorSearch* search = family.search;
+  if (search == nullptr) return BestSetting(family.modes.at(mode), fclk, baud, tolerance);
+  if (baud < 1) throw TFailure("The baud rate must be at least 1");
+  return SettingOfRate(search->rate(mode, fclk, search->nearest(mode, fclk, baud)), baud,
+                       tolerance);
+}
+
+TSetting FamilySettingAt(const TGeneratorFamily& family, size_t mode, int32_t fclk, int32_t baud,
+                         uint64_t units, TPercent tolerance) {
+  const TGeneratorSearch* search = family.search;
+  if (search == nullptr) return SettingAt(family.modes.at(mode), fclk, baud, units, tolerance);
+  return SettingOfRate(search->rate(mode, fclk, units), baud, tolerance);
+}
+
+TModeSetting FamilyBestOverModes(const TGeneratorFamily& family, int32_t fclk, int32_t baud,
+                                 TPercent tolerance) {
+  const TGeneratorSearch* search = family.search;
+  if (search == nullptr) return BestOverModes(family.modes, fclk, baud, tolerance);
+  if (family.modes.empty()) throw TFailure("No generator mode to choose from");
+  if (baud < 1) throw TFailure("The baud rate must be at least 1");
+  size_t best_mode = 0;
+  TExactRate best;
+  for (size_t m = 0; m < family.modes.size(); ++m) {
+    const TExactRate candidate = search->rate(m, fclk, search->nearest(m, fclk, baud));
+    if (m == 0 || NearerRate(candidate, best, baud)) {
+      best_mode = m;
+      best = candidate;
+    }
+  }
+  return {best_mode, SettingOfRate(best, baud, tolerance)};
+}
+
+TDecimal FamilyMaxRate(const TGeneratorFamily& family, size_t mode, int32_t fclk) {
+  const TGeneratorSearch* search = family.search;
+  if (search == nullptr) {
+    const TGeneratorMode& m = family.modes.at(mode);
+    return RateOf(m, fclk, m.min_units);
+  }
+  return SettingOfRate(search->rate(mode, fclk, search->fastest(mode)), 1, {}).rate;
+}
 
 std::span<const TGeneratorFamily> GeneratorFamilies() {
   return Families();

@@ -1,5 +1,7 @@
 #include "veltrano/baud_setting.hpp"
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "exact_arithmetic.hpp"
@@ -72,14 +74,13 @@ struct TExact {
   u128 dev_magnitude = 0;  // |num - b * D|
 };
 
-TExact Exact(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t units) {
+// The exact figures of the rate (negative ? -1 : 1) * num_magnitude / den.
+TExact ExactOf(uint64_t units, bool negative, u128 num_magnitude, u128 den, int32_t baud) {
   TExact e;
   e.units = units;
-  e.num_negative = fclk < 0;
-  const uint64_t fmag = fclk < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(fclk))
-                                 : static_cast<uint64_t>(fclk);
-  e.num_magnitude = static_cast<u128>(fmag) << mode.fraction_bits;
-  e.den = static_cast<u128>(mode.pre_divider) * mode.oversampling * units;
+  e.num_negative = negative;
+  e.num_magnitude = num_magnitude;
+  e.den = den;
   const u128 bd = static_cast<u128>(baud) * e.den;
   if (e.num_negative) {
     e.dev_negative = true;
@@ -91,6 +92,27 @@ TExact Exact(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t un
     e.dev_magnitude = bd - e.num_magnitude;
   }
   return e;
+}
+
+TExact Exact(const TGeneratorMode& mode, int32_t fclk, int32_t baud, uint64_t units) {
+  const uint64_t fmag = fclk < 0 ? uint64_t{0} - static_cast<uint64_t>(static_cast<int64_t>(fclk))
+                                 : static_cast<uint64_t>(fclk);
+  return ExactOf(units, fclk < 0, static_cast<u128>(fmag) << mode.fraction_bits,
+                 static_cast<u128>(mode.pre_divider) * mode.oversampling * units, baud);
+}
+
+// An exact rate's figures: |num| < 2^63 and den < 2^40 keep b * den below
+// 2^71, the deviation below 2^72, its comparisons across rates (times a den)
+// below 2^112 and the error's numerator (times 10^4) below 2^86.
+TExact Exact(const TExactRate& rate, int32_t baud) {
+  if (baud < 1) throw TFailure("The baud rate must be at least 1");
+  if (rate.den < 1 || rate.den >= (uint64_t{1} << 40))
+    throw TFailure("The rate's denominator must be from 1 to 2^40 - 1");
+  if (rate.num == std::numeric_limits<int64_t>::min()) throw TFailure("The rate's numerator must be above -2^63");
+  const bool negative = rate.num < 0;
+  const uint64_t magnitude = negative ? uint64_t{0} - static_cast<uint64_t>(rate.num)
+                                      : static_cast<uint64_t>(rate.num);
+  return ExactOf(rate.units, negative, magnitude, rate.den, baud);
 }
 
 // Whether x's rate is strictly nearer the nominal rate than y's:
@@ -231,6 +253,14 @@ TDecimal RateOf(const TGeneratorMode& mode, int32_t fclk, uint64_t units) {
 TSetting BestSetting(const TGeneratorMode& mode, int32_t fclk, int32_t baud, TPercent tolerance) {
   Require(mode, baud);
   return Figures(Nearest(mode, fclk, baud), baud, tolerance);
+}
+
+TSetting SettingOfRate(const TExactRate& rate, int32_t baud, TPercent tolerance) {
+  return Figures(Exact(rate, baud), baud, tolerance);
+}
+
+bool NearerRate(const TExactRate& x, const TExactRate& y, int32_t baud) {
+  return Nearer(Exact(x, baud), Exact(y, baud));
 }
 
 TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, int32_t baud,

@@ -8,15 +8,14 @@ std::vector<TRateRecord> RateRecords(const TGeneratorFamily& family, int32_t fos
   records.reserve(rates.size() * family.modes.size());
   for (const int32_t baud : rates) {
     for (size_t m = 0; m < family.modes.size(); ++m) {
-      const TGeneratorMode& mode = family.modes[m];
       TRateRecord record{.baud = baud,
                          .mode = m,
-                         .best = BestSetting(mode, fosc, baud, tolerance),
+                         .best = FamilyBest(family, m, fosc, baud, tolerance),
                          .driver = std::nullopt,
                          .table = std::nullopt};
       if (family.driver.units != nullptr && fosc >= 1) {
         if (const std::optional<uint64_t> units = family.driver.units(m, fosc, baud)) {
-          record.driver = SettingAt(mode, fosc, baud, *units, tolerance);
+          record.driver = FamilySettingAt(family, m, fosc, baud, *units, tolerance);
         }
       }
       records.push_back(record);
@@ -64,7 +63,7 @@ std::vector<TRateRecord> BestRecords(const TGeneratorFamily& family, int32_t fos
   std::vector<TRateRecord> records;
   records.reserve(rates.size());
   for (const int32_t baud : rates) {
-    const TModeSetting best = BestOverModes(family.modes, fosc, baud, tolerance);
+    const TModeSetting best = FamilyBestOverModes(family, fosc, baud, tolerance);
     records.push_back({.baud = baud,
                        .mode = best.mode,
                        .best = best.setting,
@@ -76,7 +75,7 @@ std::vector<TRateRecord> BestRecords(const TGeneratorFamily& family, int32_t fos
 
 std::vector<TDecimal> MaxRates(const TGeneratorFamily& family, int32_t fosc) {
   std::vector<TDecimal> rates;
-  for (const TGeneratorMode& mode : family.modes) rates.push_back(RateOf(mode, fosc, mode.min_units));
+  for (size_t m = 0; m < family.modes.size(); ++m) rates.push_back(FamilyMaxRate(family, m, fosc));
   return rates;
 }
 

@@ -3,6 +3,8 @@
 // named beside them), register texts at the ends of the ranges, the drivers
 // that round otherwise, and the search against every register value.
 #include <cstdint>
+#include <cstdio>
+#include <numeric>
 #include <optional>
 #include <ostream>
 #include <random>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "veltrano/baud_generators.hpp"
+#include "veltrano/failure.hpp"
 #include "veltrano/test/exact_reference.hpp"
 
 namespace veltrano {
@@ -36,6 +39,13 @@ TEST(GeneratorFamilies, NamesOrderAndLookup) {
     EXPECT_FALSE(family.register_name.empty()) << family.name;
     ASSERT_FALSE(family.modes.empty()) << family.name;
     ASSERT_NE(family.register_text, nullptr) << family.name;
+    if (family.search != nullptr) {
+      EXPECT_NE(family.search->rate, nullptr) << family.name;
+      EXPECT_NE(family.search->nearest, nullptr) << family.name;
+      EXPECT_NE(family.search->fastest, nullptr) << family.name;
+      EXPECT_NE(family.search->describe, nullptr) << family.name;
+      EXPECT_FALSE(family.search->rule.empty()) << family.name;
+    }
     EXPECT_EQ(family.driver.name.empty(), family.driver.units == nullptr) << family.name;
     for (const TGeneratorMode& mode : family.modes) {
       EXPECT_EQ(ModeProblem(mode), std::nullopt) << family.name << " " << mode.label;
@@ -44,7 +54,7 @@ TEST(GeneratorFamilies, NamesOrderAndLookup) {
   }
   EXPECT_EQ(names, (std::vector<std::string_view>{"avr", "avr-dx", "pic", "stm32", "pl011", "esp32",
                                                   "16550", "8051", "kinetis", "sam3x", "samd",
-                                                  "nxp-lpuart", "stm8", "stm32-lpuart"}));
+                                                  "nxp-lpuart", "stm8", "stm32-lpuart", "lpc", "samd-arith"}));
   EXPECT_EQ(FindGeneratorFamily("AVR"), nullptr);
   EXPECT_EQ(FindGeneratorFamily("custom"), nullptr);
   EXPECT_EQ(FindGeneratorFamily(""), nullptr);
@@ -496,6 +506,7 @@ TEST(CustomRegisterText, WholePartAndFraction) {
 TEST(GeneratorFamilies, NearestOverTheWholeRegisterRange) {
   std::mt19937_64 random(18);
   for (const TGeneratorFamily& family : GeneratorFamilies()) {
+    if (family.search != nullptr) continue;  // its own search: tested on its own
     for (size_t m = 0; m < family.modes.size(); ++m) {
       const TGeneratorMode& mode = family.modes[m];
       const int rounds = mode.max_units - mode.min_units > 100000 ? 2 : 12;
@@ -512,6 +523,219 @@ TEST(GeneratorFamilies, NearestOverTheWholeRegisterRange) {
       }
     }
   }
+}
+
+// NXP LPC: the best setting, and what the user manual's flowchart programs.
+struct TLpcCase {
+  const char* source;
+  int32_t fclk;
+  int32_t baud;
+  const char* best;
+  const char* rate;
+  const char* error;
+  const char* flowchart;  // nullptr where the flowchart gives no setting
+  const char* flowchart_error;
+};
+
+void PrintTo(const TLpcCase& c, std::ostream* os) {
+  *os << c.source;
+}
+
+class LpcCase : public ::testing::TestWithParam<TLpcCase> {};
+
+TEST_P(LpcCase, BestAndFlowchart) {
+  const TLpcCase& c = GetParam();
+  const TGeneratorFamily& lpc = Family("lpc");
+  const TSetting best = FamilyBest(lpc, 0, c.fclk, c.baud, kTwoPercent);
+  EXPECT_EQ(lpc.RegisterText(0, best.units), c.best);
+  EXPECT_EQ(DecimalText(best.rate), c.rate);
+  EXPECT_EQ(DecimalText(best.error), c.error);
+  const std::optional<uint64_t> flowchart = lpc.driver.units(0, c.fclk, c.baud);
+  ASSERT_EQ(flowchart.has_value(), c.flowchart != nullptr);
+  if (!flowchart) return;
+  EXPECT_EQ(lpc.RegisterText(0, *flowchart), c.flowchart);
+  EXPECT_EQ(DecimalText(FamilySettingAt(lpc, 0, c.fclk, c.baud, *flowchart, kTwoPercent).error),
+            c.flowchart_error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Manuals, LpcCase,
+    ::testing::Values(
+        // UM10360, Baud rate calculation, Example 1: DLest = 14.7456 MHz / (16 *
+        // 9600) = 96 is whole: DIVADDVAL 0, MULVAL 1.
+        TLpcCase{"UM10360 Example 1: 14.7456 MHz 9600", 14745600, 9600,
+                 "DLM 0 DLL 96 DIVADDVAL 0 MULVAL 1", "9600.00", "0.00",
+                 "DLM 0 DLL 96 DIVADDVAL 0 MULVAL 1", "0.00"},
+        // Example 2: DLest 6.51; FRest 1.5 gives DLest 4, FRest 1.628, the
+        // table's nearest 1.625 = 1 + 5/8: 115384.62, +0.16 %. DL 5 with 3/10
+        // and DL 6 with 1/12 give the same rate: the larger DL is the best.
+        TLpcCase{"UM10360 Example 2: 12 MHz 115200", 12000000, 115200,
+                 "DLM 0 DLL 6 DIVADDVAL 1 MULVAL 12", "115384.62", "0.16",
+                 "DLM 0 DLL 4 DIVADDVAL 5 MULVAL 8", "0.16"},
+        // FRest 12 MHz / (16 * 9600 * 52) = 1.5024 takes 1 + 1/2 (+0.16 %);
+        // DL 71 with 1 + 1/10 is +0.03 %.
+        TLpcCase{"flowchart 12 MHz 9600", 12000000, 9600, "DLM 0 DLL 71 DIVADDVAL 1 MULVAL 10",
+                 "9603.07", "0.03", "DLM 0 DLL 52 DIVADDVAL 1 MULVAL 2", "0.16"},
+        // DLest 5.8 is not whole; DLest 3 for FRest 1.5 gives FRest 1.93,
+        // outside 1.1..1.9, and the flowchart's next FRest is left open. DL 3
+        // with 1 + 14/15 is exact.
+        TLpcCase{"flowchart 9.28 MHz 100000: FRest 1.93", 9280000, 100000,
+                 "DLM 0 DLL 3 DIVADDVAL 14 MULVAL 15", "100000.00", "0.00", nullptr, nullptr},
+        // Above PCLK / 16 nothing is nearer than DL 1 without a fraction; the
+        // flowchart's DLest 1 or 2 with a fraction is below DLL 3.
+        TLpcCase{"12 MHz 1 MBd: DL 1", 12000000, 1000000, "DLM 0 DLL 1 DIVADDVAL 0 MULVAL 1",
+                 "750000.00", "-25.00", nullptr, nullptr},
+        // DLM carries DL's high byte: 300 baud at 60 MHz is DL 12500.
+        TLpcCase{"60 MHz 300: DL 12500", 60000000, 300, "DLM 48 DLL 212 DIVADDVAL 0 MULVAL 1",
+                 "300.00", "0.00", "DLM 48 DLL 212 DIVADDVAL 0 MULVAL 1", "0.00"}));
+
+// The distinct ratios, each once and in lowest terms: every pair of
+// DIVADDVAL < MULVAL <= 15 has exactly one of them, which the register text
+// writes with the smallest MULVAL.
+TEST(LpcFamily, SeventyTwoRatiosInLowestTerms) {
+  const TGeneratorFamily& lpc = Family("lpc");
+  std::set<std::pair<uint32_t, uint32_t>> written;
+  for (uint64_t index = 0; index < 72; ++index) {
+    const std::string text = lpc.RegisterText(0, (uint64_t{7} << 7) | index);
+    uint32_t add = 0;
+    uint32_t mul = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "DLM 0 DLL 7 DIVADDVAL %u MULVAL %u", &add, &mul), 2)
+        << text;
+    EXPECT_TRUE(written.insert({add, mul}).second) << text;
+  }
+  for (uint32_t mul = 1; mul <= 15; ++mul) {
+    for (uint32_t add = 0; add < mul; ++add) {
+      size_t same = 0;
+      for (const auto& [a, m] : written) same += a * mul == add * m ? 1 : 0;
+      EXPECT_EQ(same, 1u) << add << "/" << mul;
+      if (add > 0 && mul > 1 && std::gcd(add, mul) > 1) {
+        EXPECT_FALSE(written.contains({add, mul})) << add << "/" << mul;
+      }
+    }
+  }
+  EXPECT_EQ(lpc.RegisterText(0, lpc.modes[0].min_units), "DLM 0 DLL 1 DIVADDVAL 0 MULVAL 1");
+  EXPECT_EQ(lpc.RegisterText(0, lpc.modes[0].max_units), "DLM 255 DLL 255 DIVADDVAL 14 MULVAL 15");
+  EXPECT_EQ(DecimalText(FamilyMaxRate(lpc, 0, 12000000)), "750000.00");
+}
+
+// The search against every divisor and every pair of the register, compared
+// by cross-multiplied 128-bit distances: nearest, and on a tie the largest DL.
+// DL 1 and 2 hold no fraction.
+TEST(LpcFamily, NearestOverEveryDivisorAndPair) {
+  const TGeneratorFamily& lpc = Family("lpc");
+  std::mt19937_64 random(7);
+  __extension__ typedef __int128 i128;
+  for (int round = 0; round < 6; ++round) {
+    const auto fclk = static_cast<int32_t>(
+        std::uniform_int_distribution<int64_t>(1000, 200000000)(random) >> (round % 6));
+    const auto baud = static_cast<int32_t>(
+        std::uniform_int_distribution<int32_t>(50, 4000000)(random) >> (round % 8));
+    // Distance |fclk * mul / (16 * dl * (mul + add)) - baud| as num / den.
+    i128 best_num = -1;
+    i128 best_den = 1;
+    uint64_t best_dl = 0;
+    for (uint64_t dl = 1; dl <= 65535; ++dl) {
+      for (uint32_t mul = 1; mul <= 15; ++mul) {
+        const uint32_t adds = dl < 3 ? 1 : mul;
+        for (uint32_t add = 0; add < adds; ++add) {
+          const i128 den = i128{16} * dl * (mul + add);
+          i128 num = i128{fclk} * mul - i128{baud} * den;
+          if (num < 0) num = -num;
+          const i128 lhs = num * best_den;
+          const i128 rhs = best_num * den;
+          if (best_num < 0 || lhs < rhs || (lhs == rhs && dl > best_dl)) {
+            best_num = num;
+            best_den = den;
+            best_dl = dl;
+          }
+        }
+      }
+    }
+    const TSetting best = FamilyBest(lpc, 0, fclk, baud, kTwoPercent);
+    const std::string text = lpc.RegisterText(0, best.units);
+    unsigned dlm = 0, dll = 0, add = 0, mul = 0;
+    ASSERT_EQ(std::sscanf(text.c_str(), "DLM %u DLL %u DIVADDVAL %u MULVAL %u", &dlm, &dll, &add,
+                          &mul),
+              4);
+    const uint64_t dl = 256 * dlm + dll;
+    EXPECT_EQ(dl, best_dl) << fclk << " " << baud << " " << text;
+    const i128 den = i128{16} * dl * (mul + add);
+    i128 num = i128{fclk} * mul - i128{baud} * den;
+    if (num < 0) num = -num;
+    EXPECT_TRUE(num * best_den == best_num * den) << fclk << " " << baud << " " << text;
+    EXPECT_TRUE(dl >= 3 || add == 0) << text;
+  }
+  // A clock of 0 or below: every rate is at most 0, the largest divisor
+  // nearest.
+  EXPECT_EQ(lpc.RegisterText(0, FamilyBest(lpc, 0, 0, 9600, kTwoPercent).units),
+            "DLM 255 DLL 255 DIVADDVAL 14 MULVAL 15");
+  EXPECT_THROW(FamilyBest(lpc, 0, 12000000, 0, kTwoPercent), TFailure);
+}
+
+// SAM D21 "BAUD Register Value vs. Baud Frequency" (fref 48 MHz, 16x): the
+// average rate of each row's first BAUD, printed in MHz to 3 decimals or kHz
+// to 2. The table's CPF column counts whole fref cycles per 10-bit frame,
+// 160 * 65536 / (65536 - BAUD) cut (0 to 406 are all 160): its last row
+// prints 31969 where that is 31968.78, cut 31968 (the row above, 31871.6,
+// is printed cut).
+TEST(SamdArithFamily, DatasheetTableAt48MHz) {
+  const TGeneratorFamily& samd = Family("samd-arith");
+  ASSERT_EQ(samd.modes.size(), 3u);
+  const struct {
+    uint64_t baud_register;
+    const char* rate;     // exact, 2 decimals
+    const char* printed;  // the table's fBAUD
+  } rows[] = {
+      {0, "3000000.00", "3MHz"},          {407, "2981369.02", "2.981MHz"},
+      {809, "2962966.92", "2.963MHz"},    {65206, "15106.20", "15.11kHz"},
+      {65207, "15060.42", "15.06kHz"},    {65208, "15014.65", "15.01kHz"},
+  };
+  for (const auto& row : rows) {
+    const TSetting s = FamilySettingAt(samd, 0, 48000000, 9600, row.baud_register, kTwoPercent);
+    EXPECT_EQ(DecimalText(s.rate), row.rate) << row.printed;
+  }
+  // Nearest: 48 MHz 115200 at 16x is BAUD 63019 (65536 * (1 - 16 * 115200 /
+  // 48e6) = 63019.4); 9600 is BAUD 65326 (65326.3).
+  const struct {
+    size_t mode;
+    int32_t fclk;
+    int32_t baud;
+    const char* text;
+    const char* rate;
+    const char* error;
+  } nearest[] = {
+      {0, 48000000, 115200, "BAUD 63019", "115219.12", "0.02"},
+      {0, 48000000, 9600, "BAUD 65326", "9613.04", "0.14"},
+      {1, 48000000, 115200, "BAUD 64278", "115173.34", "-0.02"},
+      {2, 48000000, 3000000, "BAUD 53248", "3000000.00", "0.00"},
+      // Above fref / S: BAUD 0, the highest rate.
+      {0, 8000000, 1000000, "BAUD 0", "500000.00", "-50.00"},
+      // Every rate of a 1 Hz clock is below 1 baud: BAUD 0 is nearest.
+      {0, 1, 1, "BAUD 0", "0.06", "-93.75"},
+  };
+  for (const auto& c : nearest) {
+    const TSetting s = FamilyBest(samd, c.mode, c.fclk, c.baud, kTwoPercent);
+    EXPECT_EQ(samd.RegisterText(c.mode, s.units), c.text) << c.fclk << " " << c.baud;
+    EXPECT_EQ(DecimalText(s.rate), c.rate) << c.text;
+    EXPECT_EQ(DecimalText(s.error), c.error) << c.text;
+  }
+  // A tie half-way between two steps goes to the larger BAUD: fref 2^21 at
+  // 16x moves 2 Hz per step, so 3 Hz sits between BAUD 65534 (4 Hz) and
+  // 65535 (2 Hz).
+  EXPECT_EQ(FamilyBest(samd, 0, 1 << 21, 3, kTwoPercent).units, 65535u);
+  // Every BAUD against the search, one clock and rate per mode.
+  for (size_t m = 0; m < 3; ++m) {
+    const int32_t fclk = 47972352 - static_cast<int32_t>(m) * 1000003;
+    const int32_t baud = 31250 + static_cast<int32_t>(m) * 7777;
+    uint64_t trial = 0;
+    for (uint64_t b = 1; b <= 65535; ++b) {
+      const TExactRate candidate = samd.search->rate(m, fclk, b);
+      if (!NearerRate(samd.search->rate(m, fclk, trial), candidate, baud)) trial = b;
+    }
+    EXPECT_EQ(FamilyBest(samd, m, fclk, baud, kTwoPercent).units, trial) << m;
+  }
+  EXPECT_EQ(DecimalText(FamilyMaxRate(samd, 2, 48000000)), "16000000.00");
+  EXPECT_EQ(FamilyBestOverModes(samd, 48000000, 115200, kTwoPercent).mode, 0u);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "veltrano/baud_generators.hpp"
 #include "veltrano/divisor_table.hpp"
+#include "veltrano/failure.hpp"
 #include "veltrano/rate_records.hpp"
 
 namespace veltrano {
@@ -103,6 +104,50 @@ TEST(MaxRates, TheSmallestSettingOfEachMode) {
     texts.push_back(DecimalText(rate));
   }
   EXPECT_EQ(texts, (std::vector<std::string>{"1000000.00", "2000000.00"}));
+}
+
+// A family with its own search gives its records through the same figures:
+// LPC at 12 MHz, 115200 (the manual's Example 2) has the flowchart's setting
+// beside the best, and the best of the one mode.
+TEST(RateRecords, FamilyWithItsOwnSearch) {
+  const TGeneratorFamily& lpc = *FindGeneratorFamily("lpc");
+  const std::vector<int32_t> rates = {115200, 1000000};
+  const std::vector<TRateRecord> records = RateRecords(lpc, 12000000, rates, kTwoPercent);
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(lpc.RegisterText(0, records[0].best.units), "DLM 0 DLL 6 DIVADDVAL 1 MULVAL 12");
+  ASSERT_TRUE(records[0].driver.has_value());
+  EXPECT_EQ(lpc.RegisterText(0, records[0].driver->units), "DLM 0 DLL 4 DIVADDVAL 5 MULVAL 8");
+  EXPECT_EQ(DecimalText(records[0].driver->rate), "115384.62");
+  EXPECT_FALSE(records[1].driver.has_value());
+  EXPECT_FALSE(records[1].best.within);
+  const std::vector<TRateRecord> best = BestRecords(lpc, 12000000, rates, kTwoPercent);
+  ASSERT_EQ(best.size(), 2u);
+  EXPECT_EQ(best[0].best.units, records[0].best.units);
+  EXPECT_EQ(DecimalText(best[1].best.error), "-25.00");
+  EXPECT_EQ(DecimalText(MaxRates(lpc, 12000000).at(0)), "750000.00");
+}
+
+// An exact rate's figures are the formula's: 8 MHz / (16 * 208) for 2400
+// both ways, and the tolerance's edge.
+TEST(SettingOfRate, TheFormulasFiguresAndItsLimits) {
+  const TSetting formula = SettingAt({.oversampling = 16, .max_units = 4096}, 8000000, 2400, 208,
+                                     kTwoPercent);
+  const TSetting exact = SettingOfRate({.units = 208, .num = 8000000, .den = 16 * 208}, 2400,
+                                       kTwoPercent);
+  EXPECT_EQ(exact.units, 208u);
+  EXPECT_EQ(exact.rate, formula.rate);
+  EXPECT_EQ(exact.error, formula.error);
+  EXPECT_EQ(DecimalText(exact.rate), "2403.85");
+  EXPECT_TRUE(exact.within);
+  // 102 / 100 is exactly 2 % off: not below 2 %.
+  EXPECT_FALSE(SettingOfRate({.num = 102, .den = 1}, 100, kTwoPercent).within);
+  EXPECT_TRUE(SettingOfRate({.num = 10199, .den = 100}, 100, kTwoPercent).within);
+  EXPECT_EQ(DecimalText(SettingOfRate({.num = -5, .den = 1}, 10, kTwoPercent).error), "-150.00");
+  EXPECT_TRUE(NearerRate({.num = 99, .den = 1}, {.num = 1015, .den = 10}, 100));
+  EXPECT_FALSE(NearerRate({.num = 99, .den = 1}, {.num = 101, .den = 1}, 100));
+  EXPECT_THROW(SettingOfRate({.num = 1, .den = 0}, 100, kTwoPercent), TFailure);
+  EXPECT_THROW(SettingOfRate({.num = 1, .den = uint64_t{1} << 40}, 100, kTwoPercent), TFailure);
+  EXPECT_THROW(SettingOfRate({.num = 1, .den = 1}, 0, kTwoPercent), TFailure);
 }
 
 // The table's prescalers and custom are generators like the named families.

@@ -426,6 +426,14 @@ TEST(CliGeneratorTest, ManualExamplesThroughDetailJson) {
       // STM32 LPUART on a 32.768 kHz LSE: 9600 -> 0x36A
       {"stm32-lpuart", "0.032768", "9600",
        R"("mode": "LPUARTDIV", "best": {"register": "0x36A", "rate": 9597.95, "error": -0.02, "within": true})"},
+      // UM10360 Example 2: 12 MHz 115200; the manual's flowchart gives DLL 4
+      // with 5/8, DL 6 with 1/12 is the same rate with the larger DL
+      {"lpc", "12", "115200",
+       R"("mode": "16x", "best": {"register": "DLM 0 DLL 6 DIVADDVAL 1 MULVAL 12", "rate": 115384.62, "error": 0.16, "within": true}, )"
+       R"("driver": {"name": "flowchart", "register": "DLM 0 DLL 4 DIVADDVAL 5 MULVAL 8", "rate": 115384.62, "error": 0.16, "within": true})"},
+      // SAM D21 arithmetic, 48 MHz 16x: 65536 * (1 - 16 * 115200 / 48e6) = 63019.4
+      {"samd-arith", "48", "115200",
+       R"("mode": "SAMPR=0", "best": {"register": "BAUD 63019", "rate": 115219.12, "error": 0.02, "within": true})"},
   };
   for (const auto& c : cases) {
     const TOutcome run =
@@ -533,8 +541,8 @@ TEST(CliGeneratorTest, BadGeneratorOptionsExitWith2) {
     const char* args;
     const char* first_line;
   } cases[] = {
-      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, custom, not 'avr8'"},
-      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, custom, not 'AVR'"},
+      {"--generator avr8 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, samd-arith, custom, not 'avr8'"},
+      {"--generator AVR 16", "--generator takes one of avr, avr-dx, pic, stm32, pl011, esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart, lpc, samd-arith, custom, not 'AVR'"},
       {"--generator stm32 --pre 16 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--bits 8 --generator pic 8", "--pre and --bits choose the divisor table's columns, not a generator's"},
       {"--generator stm32 --oversampling 8 8", "--oversampling, --fraction-bits, --pre-divider and --range belong to --generator custom"},

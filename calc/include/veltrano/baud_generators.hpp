@@ -1,14 +1,15 @@
-// The baud generators of common UART families, each described by the one
-// formula of baud_setting.hpp (baud = fclk / (P * S * (I + F / 2^k)), a
-// setting counted as u = I * 2^k + F), with its modes as the family's manual
-// names them, the register values as the manual writes them, and, where a
-// public driver programs another setting than the nearest one, what that
-// driver programs.
+// The baud generators of common UART families, with their modes as the
+// family's manual names them, the register values as the manual writes them,
+// and, where a public driver or the manual's own procedure programs another
+// setting than the nearest one, what that programs.
 //
-// A UART whose rule is not this formula has no family here: MSP430's eUSCI
-// lengthens single bits by a modulation pattern (UCBRSx) and is judged by
-// per-bit error, and NXP LPC's fractional divider multiplies the clock by
-// 1 / (1 + DIVADDVAL / MULVAL); neither is a divisor in steps of 1/2^k.
+// Nearly every family is described by the one formula of baud_setting.hpp
+// (baud = fclk / (P * S * (I + F / 2^k)), a setting counted as
+// u = I * 2^k + F). A family whose rule is not this formula brings its own
+// exact search (TGeneratorSearch): NXP LPC's fractional divider multiplies
+// the clock by 1 / (1 + DIVADDVAL / MULVAL), which is no step of 1/2^k.
+// MSP430's eUSCI, which lengthens single bits by a modulation pattern
+// (UCBRSx) and is judged by per-bit error, has no family.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,27 @@ struct TDriverRounding {
   // not use that mode for this rate, or computes a value the register cannot
   // hold.
   std::optional<uint64_t> (*units)(size_t mode, int32_t fclk, int32_t baud) = nullptr;
+};
+
+// The exact search of a family that the one formula does not describe (NXP
+// LPC's fractional divider, SAM D's arithmetic generation, nRF52's BAUDRATE
+// register). Its settings are the family's own `units`, whose meaning the
+// family states beside its register_text; every figure is an exact rate
+// num / den that SettingOfRate turns into a TSetting.
+struct TGeneratorSearch {
+  // The exact rate of a setting of the mode (the setting need not be the
+  // best; it is one the register can hold). fclk may be zero or negative.
+  TExactRate (*rate)(size_t mode, int32_t fclk, uint64_t units) = nullptr;
+  // The setting of the mode whose rate is nearest baud (>= 1), on a tie as the
+  // family states. fclk may be zero or negative.
+  uint64_t (*nearest)(size_t mode, int32_t fclk, int32_t baud) = nullptr;
+  // The setting of the mode's highest rate for a clock of 1 Hz or more.
+  uint64_t (*fastest)(size_t mode) = nullptr;
+  // What --generator NAME --help says of the mode after its label: its rule
+  // and range in the manual's terms, one line.
+  std::string (*describe)(size_t mode) = nullptr;
+  // What --generator NAME --help says of the family's rule, before the modes.
+  std::string_view rule = {};
 };
 
 // A baud generator: its modes, how its register is written, and where a
@@ -68,12 +90,30 @@ struct TGeneratorFamily {
   std::string (*register_text)(const TGeneratorMode& mode, uint64_t units) = nullptr;
   // The driver that rounds otherwise, if any (name empty when none).
   TDriverRounding driver = {};
+  // The family's own search where the one formula does not describe it;
+  // nullptr for the formula's families. With a search the modes' labels are
+  // what the views show, and the modes' P, S, k and range serve nothing but
+  // ModeProblem: the search alone says what a setting is.
+  const TGeneratorSearch* search = nullptr;
 
   // register_text of the mode with that index.
   std::string RegisterText(size_t mode, uint64_t units) const {
     return register_text(modes[mode], units);
   }
 };
+
+// A family's figures wherever it has a search, the formula's otherwise: the
+// nearest setting of mode m, the figures of a setting, the best over the
+// modes (on a tie the first mode) and a mode's highest rate (that of its
+// smallest setting for the formula). Their arguments are BestSetting's,
+// SettingAt's, BestOverModes' and RateOf's.
+TSetting FamilyBest(const TGeneratorFamily& family, size_t mode, int32_t fclk, int32_t baud,
+                    TPercent tolerance);
+TSetting FamilySettingAt(const TGeneratorFamily& family, size_t mode, int32_t fclk, int32_t baud,
+                         uint64_t units, TPercent tolerance);
+TModeSetting FamilyBestOverModes(const TGeneratorFamily& family, int32_t fclk, int32_t baud,
+                                 TPercent tolerance);
+TDecimal FamilyMaxRate(const TGeneratorFamily& family, size_t mode, int32_t fclk);
 
 // The named families in a fixed order: avr, avr-dx, pic, stm32, pl011,
 // esp32, 16550, 8051, kinetis, sam3x, samd, nxp-lpuart, stm8, stm32-lpuart.

@@ -114,4 +114,24 @@ struct TModeSetting {
 TModeSetting BestOverModes(std::span<const TGeneratorMode> modes, int32_t fclk, int32_t baud,
                            TPercent tolerance);
 
+// A setting's exact rate as a ratio of whole numbers, for the generators that
+// the one formula does not describe (a family's own search, baud_generators.hpp):
+// rate = num / den, den >= 1, |num| < 2^63 and den < 2^40 (so that every
+// product below stays within 128 bits).
+struct TExactRate {
+  uint64_t units = 0;  // the setting, as its family counts it
+  int64_t num = 0;
+  uint64_t den = 1;
+};
+
+// The figures of an exact rate for a nominal rate and tolerance: the same
+// rounding, error and within as BestSetting's and SettingAt's (one routine
+// computes them all). baud >= 1 and den >= 1, or TFailure.
+//   SettingOfRate({.units = 4, .num = 12000000 * 8, .den = 16 * 4 * 13}, 115200, {2, 1})
+//     -> rate 115384.62, error 0.16, within
+TSetting SettingOfRate(const TExactRate& rate, int32_t baud, TPercent tolerance);
+
+// Whether x's rate lies strictly nearer baud (>= 1) than y's.
+bool NearerRate(const TExactRate& x, const TExactRate& y, int32_t baud);
+
 }  // namespace veltrano
