@@ -37,10 +37,10 @@ std::string ViewText(const TOptions& options) {
   }
   const int32_t fosc = FoscHz(options.frequency, options.format);
   if (table && !options.detail) {
-    return TableView(family, options.divmask, fosc, options.rates,
-                     TableCells(options.prescalers, options.divmask, fosc, options.rates,
-                                options.format),
-                     output);
+    return TableView(
+        family, options.divmask, fosc, options.rates,
+        TableCells(options.prescalers, options.divmask, fosc, options.rates, options.format),
+        output);
   }
   const std::vector<TRateRecord> records =
       table ? TableRecords(options.prescalers, options.divmask, fosc, options.rates,

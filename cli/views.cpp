@@ -61,24 +61,35 @@ TValue FamilyText(const TGeneratorFamily& family, std::string text) {
 // a missing value as "-".
 std::string CellText(const TValue& value, TNumberFormat format) {
   switch (value.kind) {
-    case TValue::EKind::kInteger: return std::to_string(value.integer);
-    case TValue::EKind::kDecimal: return DecimalText(value.decimal, format);
+    case TValue::EKind::kInteger:
+      return std::to_string(value.integer);
+    case TValue::EKind::kDecimal:
+      return DecimalText(value.decimal, format);
     case TValue::EKind::kText:
-    case TValue::EKind::kNumberText: return value.text;
-    case TValue::EKind::kBool: return value.flag ? "yes" : "no";
-    case TValue::EKind::kNull: break;
+    case TValue::EKind::kNumberText:
+      return value.text;
+    case TValue::EKind::kBool:
+      return value.flag ? "yes" : "no";
+    case TValue::EKind::kNull:
+      break;
   }
   return "-";
 }
 
 void WriteJson(TJsonWriter& json, const TValue& value) {
   switch (value.kind) {
-    case TValue::EKind::kInteger: return json.Integer(value.integer);
-    case TValue::EKind::kDecimal: return json.Decimal(value.decimal);
-    case TValue::EKind::kText: return json.String(value.text);
-    case TValue::EKind::kNumberText: return json.NumberText(value.text);
-    case TValue::EKind::kBool: return json.Bool(value.flag);
-    case TValue::EKind::kNull: return json.Null();
+    case TValue::EKind::kInteger:
+      return json.Integer(value.integer);
+    case TValue::EKind::kDecimal:
+      return json.Decimal(value.decimal);
+    case TValue::EKind::kText:
+      return json.String(value.text);
+    case TValue::EKind::kNumberText:
+      return json.NumberText(value.text);
+    case TValue::EKind::kBool:
+      return json.Bool(value.flag);
+    case TValue::EKind::kNull:
+      return json.Null();
   }
 }
 
@@ -130,8 +141,8 @@ TColumn ModeColumn(const TGeneratorFamily& family) {
 // prefix + "REG", prefix + "rate", prefix + "error%" and, with
 // within_heading, "within"; without a prefix the columns are JSON's only.
 void AddSettingColumns(std::vector<TColumn>& columns, const TGeneratorFamily& family,
-                       const TGroup* group, TSettingOf setting,
-                       std::optional<std::string> prefix, bool within_heading) {
+                       const TGroup* group, TSettingOf setting, std::optional<std::string> prefix,
+                       bool within_heading) {
   auto heading = [&](std::string_view name) {
     return prefix ? *prefix + std::string(name) : std::string();
   };
@@ -168,14 +179,15 @@ std::vector<TColumn> DetailColumns(const TGeneratorFamily& family, bool table,
     columns.push_back({"rate_error%", true, nullptr, "rate_error", real_figure(&TSetting::error)});
   }
   AddSettingColumns(columns, family, &kBest, BestOf, "best_", true);
-  columns.push_back({"max_rate", true, nullptr, {},
-                     [&max_rates](const TRateRecord& r) { return Decimal(max_rates[r.mode]); }});
+  columns.push_back({"max_rate", true, nullptr, {}, [&max_rates](const TRateRecord& r) {
+                       return Decimal(max_rates[r.mode]);
+                     }});
   if (family.driver.units != nullptr) {
     columns.push_back({"", false, &kDriver, "name", [&family](const TRateRecord&) {
                          return Text(std::string(family.driver.name));
                        }});
-    AddSettingColumns(columns, family, &kDriver, DriverOf,
-                      std::string(family.driver.name) + "_", false);
+    AddSettingColumns(columns, family, &kDriver, DriverOf, std::string(family.driver.name) + "_",
+                      false);
   }
   return columns;
 }
@@ -261,12 +273,11 @@ struct TGridColumn {
   std::function<std::string(const Record&)> text;
 };
 
-// The rows of a table view, one per rate, the baud column first; the
-// records are rates outer and modes inner (RateRecords' and TableCells'
-// order), one group of
-// columns per mode. With mode_line the text form's heading is two lines,
-// the mode's name above its group. JSON: the top members that `identity`
-// writes, then "columns" and "rows" as texts.
+// The rows of a table view, one per rate, the baud column first, then one
+// group of columns per mode; the records are rates outer and modes inner
+// (RateRecords' and TableCells' order). With mode_line the text form's
+// heading is two lines, the mode's name above its group. JSON: the top
+// members that `identity` writes, then "columns" and "rows" as texts.
 template <typename Record>
 std::string GridView(const TGeneratorFamily& family,
                      const std::vector<std::vector<TGridColumn<Record>>>& mode_columns,
@@ -330,9 +341,13 @@ std::string TableView(const TGeneratorFamily& family, TDivisorMask divmask, int3
   for (const TGeneratorMode& mode : family.modes) {
     const TPrescaler& prescaler = *PrescalerNamed(mode.label);
     columns.push_back({
-        {std::string(prescaler.bdiv_heading), {}, false,
+        {std::string(prescaler.bdiv_heading),
+         {},
+         false,
          [](const TDivisorCell& cell) { return cell.bdiv_text; }},
-        {std::string(prescaler.error_heading), {}, false,
+        {std::string(prescaler.error_heading),
+         {},
+         false,
          [](const TDivisorCell& cell) { return cell.error_text; }},
     });
   }

@@ -32,7 +32,8 @@ std::vector<TDivisorCell> TableCells(const TPrescalerSet& prescalers, TDivisorMa
   cells.reserve(rates.size() * static_cast<size_t>(layout.precount));
   for (const int32_t baud : rates) {
     for (int32_t m = 0; m < layout.precount; ++m) {
-      cells.push_back(DivisorCell(fosc, layout.pretab[static_cast<size_t>(m)], baud, divmask, format));
+      cells.push_back(
+          DivisorCell(fosc, layout.pretab[static_cast<size_t>(m)], baud, divmask, format));
     }
   }
   return cells;
