@@ -7,9 +7,11 @@
 // Which fields each view reads; a field outside the current view is hidden
 // and not passed. The keys are the data-views groups of index.html.
 const GROUPS = {
-  frequency: (s) => s.view === 'table' || s.view === 'detail' || s.view === 'link' ||
+  frequency: (s) => s.view === 'table' || s.view === 'detail' ||
+    (s.view === 'link' && s.linkmode !== 'crystals') ||
     (s.view === 'generator' && s.mode !== 'crystals' && !OWN_CLOCK.has(s.generator)),
-  'crystal-list': (s) => s.view === 'crystals' || (s.view === 'generator' && s.mode === 'crystals'),
+  'crystal-list': (s) => s.view === 'crystals' || (s.view === 'generator' && s.mode === 'crystals') ||
+    (s.view === 'link' && s.linkmode === 'crystals'),
   prescalers: (s) => s.view === 'table' || s.view === 'detail' || s.view === 'crystals',
   tolerance: (s) => s.view !== 'table',
   generator: (s) => s.view === 'generator',
@@ -23,7 +25,9 @@ const OWN_CLOCK = new Set();
 
 const TEXT_FIELDS = ['frequency', 'crystals', 'bits', 'rates', 'tolerance', 'generator',
   'oversampling', 'fraction', 'predivider', 'range', 'end-a', 'end-b', 'frame'];
-const ALL_FIELDS = ['view', 'mode', 'pre', ...TEXT_FIELDS];
+// The radio groups: the view, the generator's view and the link's view.
+const RADIO_FIELDS = ['view', 'mode', 'linkmode'];
+const ALL_FIELDS = [...RADIO_FIELDS, 'pre', ...TEXT_FIELDS];
 
 const form = document.getElementById('form');
 const tablesBox = document.getElementById('tables');
@@ -32,8 +36,7 @@ const formError = document.getElementById('form-error');
 
 function readState() {
   const state = {};
-  state.view = form.elements.view.value;
-  state.mode = form.elements.mode.value;
+  for (const name of RADIO_FIELDS) state[name] = form.elements[name].value;
   const pre = [...form.querySelectorAll('input[name="pre"]:checked')].map((box) => box.value);
   state.pre = pre.length > 0 ? pre.join(',') : 'none';
   for (const name of TEXT_FIELDS) state[name] = form.elements[name].value;
@@ -41,8 +44,9 @@ function readState() {
 }
 
 function writeState(state) {
-  for (const radio of form.querySelectorAll('input[name="view"]')) radio.checked = radio.value === state.view;
-  for (const radio of form.querySelectorAll('input[name="mode"]')) radio.checked = radio.value === state.mode;
+  for (const name of RADIO_FIELDS) {
+    for (const radio of form.querySelectorAll(`input[name="${name}"]`)) radio.checked = radio.value === state[name];
+  }
   const pre = state.pre.split(',');
   for (const box of form.querySelectorAll('input[name="pre"]')) box.checked = pre.includes(box.value);
   for (const name of TEXT_FIELDS) form.elements[name].value = state[name];
@@ -190,6 +194,11 @@ const CAPTIONS = {
   rates: 'Rates', ends: 'Link ends', max_rate: 'Largest rate',
 };
 
+// The most rows a table of records gets: a longer list is drawn as several
+// tables, so that a box out of the window is skipped (see .scroll) and one
+// input lays out only the tables in view.
+const MAX_ROWS = 32;
+
 let tableCount = 0;
 function makeTable(caption, head, rows) {
   const box = document.createElement('div');
@@ -218,9 +227,88 @@ function makeTable(caption, head, rows) {
   return box;
 }
 
+// [caption, head, rows] of records flattened: the columns in order of first
+// appearance, '' where a record lacks one.
+function flatTable(caption, records) {
+  const flat = records.map((v) => flatten(v, '', []));
+  const head = [];
+  const seen = new Set();
+  for (const f of flat) for (const [path] of f) if (!seen.has(path)) { seen.add(path); head.push(path); }
+  const rows = flat.map((f) => {
+    const m = new Map(f);
+    return head.map((h) => (m.has(h) ? cellText(m.get(h)) : ''));
+  });
+  return [caption, head, rows];
+}
+
+// TABLE with more than MAX_ROWS rows as several tables: whole runs of rows
+// with the same first cell together, as many as fit in MAX_ROWS (a longer
+// run alone), each captioned with the first column's values it holds.
+function splitRows([caption, head, rows]) {
+  if (rows.length <= MAX_ROWS) return [[caption, head, rows]];
+  const runs = [];
+  for (const row of rows) {
+    const last = runs[runs.length - 1];
+    if (last && last[0][0] === row[0]) last.push(row); else runs.push([row]);
+  }
+  const tables = [];
+  let part = [];
+  const close = () => {
+    const first = part[0][0][0];
+    const last = part[part.length - 1][0][0];
+    const values = first === last ? first : `${first} to ${last}`;
+    tables.push([`${caption}: ${head[0]} ${values}`, head, part.flat()]);
+    part = [];
+  };
+  let count = 0;
+  for (const run of runs) {
+    if (part.length > 0 && count + run.length > MAX_ROWS) { close(); count = 0; }
+    part.push(run);
+    count += run.length;
+  }
+  close();
+  return tables;
+}
+
+// The key of RECORDS under which every record holds a list of records, all
+// of one length, where exactly one key does; else null.
+function nestedListKey(records) {
+  if (records.length === 0 || !records.every(isObject)) return null;
+  const keys = [...records[0]].filter(([, v]) => Array.isArray(v) && v.length > 0 && v.every(isObject))
+    .map(([k]) => k);
+  if (keys.length !== 1) return null;
+  const [key] = keys;
+  const length = records[0].get(key).length;
+  const same = (r) => Array.isArray(r.get(key)) && r.get(key).length === length && r.get(key).every(isObject);
+  return records.every(same) ? key : null;
+}
+
+// The tables of a list of records. Records that each hold a list of records
+// (a crystal's setting at each rate) give a table of their other fields and
+// one table for each place in that list, its records under the first field
+// of theirs (the crystal), captioned with the entries' shared first field
+// (the rate). Long tables are split (splitRows).
+function recordTables(caption, records) {
+  const key = nestedListKey(records);
+  if (key === null) return splitRows(flatTable(caption, records));
+  const outer = records.map((r) => new Map([...r].filter(([k]) => k !== key)));
+  const [lead] = [...outer[0].keys()];
+  const tables = splitRows(flatTable(caption, outer));
+  records[0].get(key).forEach((entry, n) => {
+    const [first, value] = [...entry][0];
+    const shared = records.every((r) => cellText([...r.get(key)[n]][0][1]) === cellText(value));
+    const title = shared && isScalar(value) ? `${caption}: ${first} ${cellText(value)}` : `${caption}: ${key} ${n + 1}`;
+    const inner = records.map((r, i) => new Map([
+      ...(lead === undefined ? [] : [[lead, outer[i].get(lead)]]), ...r.get(key)[n]]));
+    tables.push(...splitRows(flatTable(title, inner)));
+  });
+  return tables;
+}
+
 // The tables of one --json output: the top level's scalars in one summary
 // table (name, value), each object of scalars as a table of its own, "rows"
-// under "columns", and every other list one row per entry.
+// under "columns", a list of scalars as one column, and a list of records
+// as recordTables draws it.
 function tablesOf(json) {
   const tables = [];
   const summary = [];
@@ -236,14 +324,7 @@ function tablesOf(json) {
     } else if (value.every(isScalar)) {
       tables.push([CAPTIONS[key] || key, [key], value.map((v) => [cellText(v)])]);
     } else {
-      const flat = value.map((v) => flatten(v, '', []));
-      const head = [];
-      for (const f of flat) for (const [path] of f) if (!head.includes(path)) head.push(path);
-      const rows = flat.map((f) => {
-        const m = new Map(f);
-        return head.map((h) => (m.has(h) ? cellText(m.get(h)) : ''));
-      });
-      tables.push([CAPTIONS[key] || key, head, rows]);
+      tables.push(...recordTables(CAPTIONS[key] || key, value));
     }
   }
   if (summary.length > 0) tables.unshift([CAPTIONS.summary, ['name', 'value'], summary]);
@@ -285,8 +366,8 @@ function updateRows(table, rows) {
 
 const sameList = (a, b) => a.length === b.length && a.every((x, n) => x === b[n]);
 
-// Draws the tables of JSON: a table already drawn with the same caption and
-// head at the same place keeps its elements and has its rows updated; any
+// Draws the tables of JSON: a table already drawn with the same head at the
+// same place keeps its elements and has its caption and rows updated; any
 // other is made anew.
 function showTables(json) {
   const tables = tablesOf(json);
@@ -294,8 +375,8 @@ function showTables(json) {
   tables.forEach(([caption, head, rows], n) => {
     const box = drawn[n];
     const table = box && box.querySelector('table');
-    if (table && table.caption.textContent === caption &&
-        sameList([...table.tHead.rows[0].cells].map((c) => c.textContent), head.map(String))) {
+    if (table && sameList([...table.tHead.rows[0].cells].map((c) => c.textContent), head.map(String))) {
+      if (table.caption.textContent !== caption) table.caption.textContent = caption;
       updateRows(table, rows);
     } else if (box) {
       box.replaceWith(makeTable(caption, head, rows));

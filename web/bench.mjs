@@ -1,13 +1,15 @@
 // The page's speed in Debian's Chromium (a benchmark, not a test), as a user
 // waits for it: from the start of navigation to the first result drawn (the
 // default view, and a shared address of a large view), and from one input
-// event (the rates changed) to the view's tables drawn again (the next frame
-// after it, so up to one frame's wait is part of it), for the largest views:
-// the generator msp430-usci over the fourteen preset crystals, the crystal
-// view with all four prescalers, the detail of nxp-lpuart over the thirteen
-// rates, and the link between two ends. Prints medians.
+// event (the rates changed) to the view's tables drawn again, for the
+// largest views: the generator msp430-usci over the fourteen preset
+// crystals, the crystal view with all four prescalers, nxp-lpuart's 29 modes
+// in detail and as columns, the link between two ends, and that link over
+// the crystals. An input's time is split into the work on the page's thread
+// (the input handled, then the frame's style, layout and paint) and the wait
+// for the frame between them; the work is what must fit in one frame.
+// Prints medians.
 //
-//   node web/bench.mjs ROOT [RUNS]    (after web/build.sh)
 import { resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
 
@@ -21,7 +23,9 @@ const VIEWS = [
   ['generator msp430-usci, crystals', '#view=generator&mode=crystals&generator=msp430-usci'],
   ['crystals, prescalers 64,16,8,4', '#view=crystals&pre=64%2C16%2C8%2C4'],
   ['generator nxp-lpuart, detail', '#view=generator&mode=detail&generator=nxp-lpuart'],
+  ['generator nxp-lpuart, modes as columns', '#view=generator&mode=table&generator=nxp-lpuart'],
   ['link between two ends', '#view=link'],
+  ['link over the crystals', '#view=link&linkmode=crystals'],
 ];
 
 const median = (values) => {
@@ -34,11 +38,13 @@ const line = (what, values) =>
   console.log(`${what}: median ${ms(median(values))} over ${values.length} (${values.map(ms).join(', ')})`);
 
 // A frame has been drawn once a task queued from its animation-frame
-// callback runs (the rendering follows the callbacks in the same frame).
+// callback runs (the rendering follows the callbacks in the same frame):
+// done(the time its callbacks began).
 function afterFrame(done) {
   requestAnimationFrame(() => {
+    const frame = performance.now();
     const channel = new MessageChannel();
-    channel.port1.onmessage = done;
+    channel.port1.onmessage = () => done(frame);
     channel.port2.postMessage(null);
   });
 }
@@ -78,17 +84,25 @@ try {
   for (const [name, hash] of VIEWS) {
     const page = await openPage(session.context, url + hash);
     const cells = await page.locator('#tables td').count();
-    const times = [];
+    const times = { work: [], wait: [], total: [] };
     for (let n = 0; n < runs; n++) {
-      times.push(await page.evaluate((rates) => new Promise((done) => {
+      const time = await page.evaluate((rates) => new Promise((done) => {
         const field = document.getElementById('rates');
         field.value = field.value === '' ? rates : '';
         const start = performance.now();
         field.dispatchEvent(new Event('input', { bubbles: true }));
-        window.afterFrame(() => done(performance.now() - start));
-      }), TWELVE_RATES));
+        const handled = performance.now();
+        window.afterFrame((frame) => {
+          const end = performance.now();
+          done({ work: handled - start + (end - frame), wait: frame - handled, total: end - start });
+        });
+      }), TWELVE_RATES);
+      for (const key of Object.keys(times)) times[key].push(time[key]);
+      await page.waitForTimeout(20);
     }
-    line(`input to drawn, ${name} (${cells} cells)`, times);
+    line(`input to drawn, ${name} (${cells} cells)`, times.total);
+    line('  of which work on the page\'s thread', times.work);
+    line('  of which the wait for the frame', times.wait);
     await page.close();
   }
 } finally {

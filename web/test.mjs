@@ -45,25 +45,73 @@ function leaves(v, prefix, out) {
   else out[prefix] = cell(v);
   return out;
 }
-// [{head, rows}] in the page's order: the top level's scalars first as
-// (name, value), then for each other key its table.
+// A table of more than MAX_ROWS rows is drawn as several: whole runs of one
+// first cell, as many as fit (a longer run alone), captioned with the
+// first column's values.
+const MAX_ROWS = 32;
+function split(caption, head, rows) {
+  if (rows.length <= MAX_ROWS) return [{ caption, head, rows }];
+  const parts = [];
+  let part = [];
+  let start = 0;
+  const close = (end) => {
+    if (part.length === 0) return;
+    const first = part[0][0];
+    const last = part[part.length - 1][0];
+    parts.push({ caption: `${caption}: ${head[0]} ${first === last ? first : `${first} to ${last}`}`, head, rows: part });
+    part = [];
+  };
+  while (start < rows.length) {
+    let end = start;
+    while (end < rows.length && rows[end][0] === rows[start][0]) end++;
+    if (part.length > 0 && part.length + (end - start) > MAX_ROWS) close();
+    part.push(...rows.slice(start, end));
+    start = end;
+  }
+  close();
+  return parts;
+}
+function flatTable(caption, records) {
+  const flat = records.map((v) => leaves(v, '', {}));
+  const head = [...new Set(flat.flatMap((f) => Object.keys(f)))];
+  return split(caption, head, flat.map((f) => head.map((h) => (h in f ? f[h] : ''))));
+}
+// Records that each hold one list of records of one length: a table of their
+// other fields, then one per place in the list under the record's first field.
+function recordTables(caption, records) {
+  const listKeys = (r) => entries(r).filter(([, v]) => Array.isArray(v) && v.length > 0 && v.every(isRecord)).map(([k]) => k);
+  const keys = records.every(isRecord) ? listKeys(records[0]) : [];
+  const key = keys.length === 1 && records.every((r) => Array.isArray(r[`#${keys[0]}`])
+    && r[`#${keys[0]}`].length === records[0][`#${keys[0]}`].length && r[`#${keys[0]}`].every(isRecord)) ? keys[0] : null;
+  if (key === null) return flatTable(caption, records);
+  const outer = records.map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => k !== `#${key}`)));
+  const lead = Object.keys(outer[0])[0];
+  const tables = flatTable(caption, outer);
+  records[0][`#${key}`].forEach((entry, n) => {
+    const [first, value] = entries(entry)[0];
+    const shared = records.every((r) => cell(entries(r[`#${key}`][n])[0][1]) === cell(value));
+    const title = shared && !isRecord(value) && !Array.isArray(value) ? `${caption}: ${first} ${cell(value)}` : `${caption}: ${key} ${n + 1}`;
+    tables.push(...flatTable(title, records.map((r, i) => ({ [lead]: outer[i][lead], ...r[`#${key}`][n] }))));
+  });
+  return tables;
+}
+const CAPTIONS = { rows: 'Table', records: 'Settings by rate', crystals: 'Crystals', rates: 'Rates', ends: 'Link ends', max_rate: 'Largest rate' };
+// [{caption, head, rows}] in the page's order: the top level's scalars first
+// as (name, value), then for each other key its tables.
 function expectedTables(jsonText) {
   const json = parseRaw(jsonText);
   const tables = [];
   const summary = [];
   for (const [key, value] of entries(json)) {
     if (key === 'columns') continue;
+    const caption = CAPTIONS[key] || key;
     if (!isRecord(value) && !Array.isArray(value)) summary.push([key, cell(value)]);
-    else if (isRecord(value)) tables.push({ head: ['name', 'value'], rows: entries(value).map(([k, v]) => [k, cell(v)]) });
-    else if (key === 'rows') tables.push({ head: json['#columns'], rows: value.map((r) => r.map(cell)) });
-    else if (value.every((v) => !isRecord(v) && !Array.isArray(v))) tables.push({ head: [key], rows: value.map((v) => [cell(v)]) });
-    else {
-      const flat = value.map((v) => leaves(v, '', {}));
-      const head = [...new Set(flat.flatMap((f) => Object.keys(f)))];
-      tables.push({ head, rows: flat.map((f) => head.map((h) => (h in f ? f[h] : ''))) });
-    }
+    else if (isRecord(value)) tables.push({ caption, head: ['name', 'value'], rows: entries(value).map(([k, v]) => [k, cell(v)]) });
+    else if (key === 'rows') tables.push({ caption, head: json['#columns'], rows: value.map((r) => r.map(cell)) });
+    else if (value.every((v) => !isRecord(v) && !Array.isArray(v))) tables.push({ caption, head: [key], rows: value.map((v) => [cell(v)]) });
+    else tables.push(...recordTables(caption, value));
   }
-  if (summary.length > 0) tables.unshift({ head: ['name', 'value'], rows: summary });
+  if (summary.length > 0) tables.unshift({ caption: 'Summary', head: ['name', 'value'], rows: summary });
   return tables;
 }
 
@@ -81,20 +129,21 @@ async function pageTables(page) {
 // FORM: view, mode (the generator's view), generator, pre (the prescalers to
 // tick) and the text fields by id; every shown field it does not name gets
 // its value of DEFAULTS.
-const DEFAULTS = { pre: ['16'], bits: '12', rates: '', tolerance: '', crystals: '', frame: '8N1',
+const DEFAULTS = { linkmode: 'link', pre: ['16'], bits: '12', rates: '', tolerance: '', crystals: '', frame: '8N1',
   oversampling: '16', fraction: '0', predivider: '1', range: '1..65535' };
 async function fill(page, wanted) {
   const form = { ...DEFAULTS, ...wanted };
   await page.locator(`input[name="view"][value="${form.view}"]`).check();
   if (form.generator) await page.selectOption('#generator', form.generator);
   if (form.mode) await page.locator(`input[name="mode"][value="${form.mode}"]`).check();
+  if (form.view === 'link') await page.locator(`input[name="linkmode"][value="${form.linkmode}"]`).check();
   if (await page.locator('input[name="pre"]').first().isVisible()) {
     for (const pre of ['64', '16', '8', '4']) {
       await page.locator(`input[name="pre"][value="${pre}"]`).setChecked(form.pre.includes(pre));
     }
   }
   for (const [id, text] of Object.entries(form)) {
-    if (['view', 'mode', 'generator', 'pre'].includes(id)) continue;
+    if (['view', 'mode', 'linkmode', 'generator', 'pre'].includes(id)) continue;
     const input = page.locator(`#${id}`);
     if (!(await input.isVisible())) continue;
     await input.fill('');
@@ -133,6 +182,10 @@ const CASES = [
     args: ['--end', 'avr,mode=U2X=1,receiver=avr-u2x1', '--end', 'avr,clock=18.432,mode=U2X=1,receiver=avr-u2x1', '--frame', '8E1', '--rates', '115200,9600', '16'] },
   { name: 'link with both clocks given', form: { view: 'link', 'end-a': 'stm32,clock=72', 'end-b': 'ftdi-r', frame: '8N1', rates: '115200', frequency: '' },
     args: ['--end', 'stm32,clock=72', '--end', 'ftdi-r', '--rates', '115200'] },
+  { name: 'link over crystals', form: { view: 'link', linkmode: 'crystals', 'end-a': 'stm32,mode=OVER8=1', 'end-b': 'ch340', crystals: '8,14.7456,72', rates: '9600,115200,921600' },
+    args: ['--end', 'stm32,mode=OVER8=1', '--end', 'ch340', '--crystals', '8,14.7456,72', '--rates', '9600,115200,921600'] },
+  { name: 'link over the preset crystals', form: { view: 'link', linkmode: 'crystals', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=16', frame: '7E2', crystals: '' },
+    args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=16', '--frame', '7E2', '--crystals'] },
   { name: 'decimal comma of a German browser', locale: 'de-DE', separator: ',', form: { view: 'detail', pre: ['16'], rates: '250000', frequency: '3,6864' },
     args: ['--detail', '--pre', '16', '--rates', '250000', '3,6864'] },
 ];
@@ -150,11 +203,8 @@ async function check(name, body) {
 
 async function tablesMatch(page, json) {
   const shown = await pageTables(page);
-  assert.deepEqual(shown.map(({ head, rows }) => ({ head, rows })), expectedTables(json));
-  for (const t of shown) {
-    assert.ok(t.caption.length > 0, 'every table has a caption');
-    assert.ok(t.rowHeaders, 'every row starts with its header cell');
-  }
+  assert.deepEqual(shown.map(({ caption, head, rows }) => ({ caption, head, rows })), expectedTables(json));
+  for (const t of shown) assert.ok(t.rowHeaders, 'every row starts with its header cell');
 }
 
 async function runCases(context, cases, separator) {
