@@ -160,6 +160,8 @@ const CASES = [
     args: ['--pre', '16,8', '--bits', '10', '--rates', '31250,74880,250000', '16'] },
   { name: 'detail at a tolerance', form: { view: 'detail', pre: ['16', '8'], rates: '57600,115200', tolerance: '0.5', frequency: '16.0' },
     args: ['--detail', '--pre', '16,8', '--rates', '57600,115200', '--tolerance', '0.5', '16.0'] },
+  { name: 'detail of all four prescalers, split into tables of whole rates', form: { view: 'detail', pre: ['64', '16', '8', '4'], frequency: '14.7456' },
+    args: ['--detail', '--pre', '64,16,8,4', '14.7456'] },
   { name: 'detail with a divisor that does not fit', form: { view: 'detail', rates: '250000', frequency: '3.6864' },
     args: ['--detail', '--rates', '250000', '3.6864'] },
   { name: 'crystals', form: { view: 'crystals', pre: ['16', '8'], crystals: '7.3728,14.7456,16.0', rates: '9600,57600,115200' },
@@ -296,6 +298,20 @@ async function badInput(context) {
       assert.equal(await page.locator('.error:not(:empty)').count(), 0, 'the message goes with the fault');
     });
   }
+  // A choice of view that the ends cannot take: its message beside the choice.
+  await check('bad choice: the link over crystals with every clock given', async () => {
+    const expected = native(['--end', 'avr,clock=8', '--end', 'avr,clock=16', '--crystals']);
+    assert.notEqual(expected.status, 0);
+    await fill(page, { view: 'link', 'end-a': 'avr,clock=8', 'end-b': 'avr,clock=16', frequency: '' });
+    const before = { tables: await page.innerHTML('#tables'), url: page.url() };
+    await page.locator('input[name="linkmode"][value="crystals"]').check();
+    assert.equal(await page.textContent('#linkmode-error'), expected.message);
+    assert.deepEqual(await page.$$eval('.error:not(:empty)', (e) => e.map((x) => x.id)), ['linkmode-error']);
+    assert.equal(await page.innerHTML('#tables'), before.tables);
+    assert.equal(page.url(), before.url);
+    await page.locator('input[name="linkmode"][value="link"]').check();
+    assert.equal(await page.locator('.error:not(:empty)').count(), 0, 'the message goes with the fault');
+  });
   // A shared address with a bad value shows the message over the defaults.
   await check('a shared address with a bad value', async () => {
     const shared = await openPage(context, `${url}#view=table&bits=7&frequency=8.0`);
