@@ -270,17 +270,17 @@ function splitRows([caption, head, rows]) {
   return tables;
 }
 
+const isRecordList = (v) => Array.isArray(v) && v.length > 0 && v.every(isObject);
+
 // The key of RECORDS under which every record holds a list of records, all
 // of one length, where exactly one key does; else null.
 function nestedListKey(records) {
-  if (records.length === 0 || !records.every(isObject)) return null;
-  const keys = [...records[0]].filter(([, v]) => Array.isArray(v) && v.length > 0 && v.every(isObject))
-    .map(([k]) => k);
+  if (!records.every(isObject)) return null;
+  const keys = [...records[0]].filter(([, v]) => isRecordList(v)).map(([k]) => k);
   if (keys.length !== 1) return null;
   const [key] = keys;
   const length = records[0].get(key).length;
-  const same = (r) => Array.isArray(r.get(key)) && r.get(key).length === length && r.get(key).every(isObject);
-  return records.every(same) ? key : null;
+  return records.every((r) => isRecordList(r.get(key)) && r.get(key).length === length) ? key : null;
 }
 
 // The tables of a list of records. Records that each hold a list of records
