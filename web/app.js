@@ -115,52 +115,54 @@ function run(args) {
 }
 
 // JSON with every number kept as the text the program wrote ("9600.00"), so
-// that the page shows the figures exactly: {num: "9600.00"} for a number.
+// that the page shows the figures exactly: {num: "9600.00"} for a number, a
+// Map for an object (its keys in order). One token at a time, each matched
+// where the last ended.
+const JSON_TOKEN = /\s*(?:([{}[\],:])|("(?:[^"\\]|\\.)*")|(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)|(true|false|null))/y;
 function parseJson(text) {
-  let i = 0;
-  const fail = () => { throw new Error(`unexpected JSON at ${i}`); };
-  const ws = () => { while (/\s/.test(text[i] || '')) i++; };
-  function value() {
-    ws();
-    const c = text[i];
-    if (c === '{') {
-      i++; const obj = new Map(); ws();
-      if (text[i] === '}') { i++; return obj; }
+  JSON_TOKEN.lastIndex = 0;
+  let token = null;
+  const next = () => {
+    const at = JSON_TOKEN.lastIndex;
+    const m = JSON_TOKEN.exec(text);
+    if (m === null) throw new Error(`unexpected JSON at ${at}`);
+    token = m;
+    return m;
+  };
+  const fail = () => { throw new Error(`unexpected JSON at ${JSON_TOKEN.lastIndex}`); };
+  function value(m) {
+    if (m[2] !== undefined) return m[2].includes('\\') ? JSON.parse(m[2]) : m[2].slice(1, -1);
+    if (m[3] !== undefined) return { num: m[3] };
+    if (m[4] !== undefined) return m[4] === 'null' ? null : m[4] === 'true';
+    if (m[1] === '{') {
+      const obj = new Map();
+      if (next()[1] === '}') return obj;
       for (;;) {
-        ws(); const key = value(); ws();
-        if (text[i++] !== ':') fail();
-        obj.set(key, value()); ws();
-        const d = text[i++];
+        if (token[2] === undefined) fail();
+        const key = value(token);
+        if (next()[1] !== ':') fail();
+        obj.set(key, value(next()));
+        const d = next()[1];
         if (d === '}') return obj;
         if (d !== ',') fail();
+        next();
       }
     }
-    if (c === '[') {
-      i++; const list = []; ws();
-      if (text[i] === ']') { i++; return list; }
+    if (m[1] === '[') {
+      const list = [];
+      if (next()[1] === ']') return list;
       for (;;) {
-        list.push(value()); ws();
-        const d = text[i++];
+        list.push(value(token));
+        const d = next()[1];
         if (d === ']') return list;
         if (d !== ',') fail();
+        next();
       }
     }
-    if (c === '"') {
-      const m = /^"(?:[^"\\]|\\.)*"/.exec(text.slice(i));
-      if (!m) fail();
-      i += m[0].length;
-      return JSON.parse(m[0]);
-    }
-    const m = /^(?:-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?|true|false|null)/.exec(text.slice(i));
-    if (!m) fail();
-    i += m[0].length;
-    if (m[0] === 'true') return true;
-    if (m[0] === 'false') return false;
-    if (m[0] === 'null') return null;
-    return { num: m[0] };
+    return fail();
   }
-  const result = value(); ws();
-  if (i !== text.length) fail();
+  const result = value(next());
+  if (!/^\s*$/.test(text.slice(JSON_TOKEN.lastIndex))) fail();
   return result;
 }
 
@@ -194,9 +196,9 @@ const CAPTIONS = {
   rates: 'Rates', ends: 'Link ends', max_rate: 'Largest rate',
 };
 
-// The most rows a table of records gets: a longer list is drawn as several
-// tables, so that a box out of the window is skipped (see .scroll) and one
-// input lays out only the tables in view.
+// The most rows a table of records or rows gets: a longer one is drawn as
+// several tables, so that a box out of the window is skipped (see .scroll)
+// and one input lays out only the tables in view.
 const MAX_ROWS = 32;
 
 let tableCount = 0;
@@ -307,8 +309,8 @@ function recordTables(caption, records) {
 
 // The tables of one --json output: the top level's scalars in one summary
 // table (name, value), each object of scalars as a table of its own, "rows"
-// under "columns", a list of scalars as one column, and a list of records
-// as recordTables draws it.
+// under "columns" (split as splitRows does), a list of scalars as one
+// column, and a list of records as recordTables draws it.
 function tablesOf(json) {
   const tables = [];
   const summary = [];
@@ -320,7 +322,7 @@ function tablesOf(json) {
       tables.push([CAPTIONS[key] || key, ['name', 'value'],
         [...value].map(([k, v]) => [k, cellText(v)])]);
     } else if (key === 'rows' && json.has('columns')) {
-      tables.push([CAPTIONS.rows, json.get('columns'), value.map((r) => r.map(cellText))]);
+      tables.push(...splitRows([CAPTIONS.rows, json.get('columns'), value.map((r) => r.map(cellText))]));
     } else if (value.every(isScalar)) {
       tables.push([CAPTIONS[key] || key, [key], value.map((v) => [cellText(v)])]);
     } else {
@@ -357,9 +359,15 @@ function updateRows(table, rows) {
       if (tr === undefined) body.appendChild(fresh); else tr.replaceWith(fresh);
       return;
     }
+    // A cell's text node is changed in place (an empty cell has none).
     row.forEach((text, n) => {
       const cell = tr.cells[n];
-      if (cell.textContent !== text) cell.textContent = text;
+      const node = cell.firstChild;
+      if (node === null) {
+        if (text !== '') cell.textContent = text;
+      } else if (node.data !== text) {
+        node.data = text;
+      }
     });
   });
 }

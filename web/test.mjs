@@ -107,7 +107,7 @@ function expectedTables(jsonText) {
     const caption = CAPTIONS[key] || key;
     if (!isRecord(value) && !Array.isArray(value)) summary.push([key, cell(value)]);
     else if (isRecord(value)) tables.push({ caption, head: ['name', 'value'], rows: entries(value).map(([k, v]) => [k, cell(v)]) });
-    else if (key === 'rows') tables.push({ caption, head: json['#columns'], rows: value.map((r) => r.map(cell)) });
+    else if (key === 'rows') tables.push(...split(caption, json['#columns'], value.map((r) => r.map(cell))));
     else if (value.every((v) => !isRecord(v) && !Array.isArray(v))) tables.push({ caption, head: [key], rows: value.map((v) => [cell(v)]) });
     else tables.push(...recordTables(caption, value));
   }
@@ -156,6 +156,8 @@ async function fill(page, wanted) {
 const CASES = [
   { name: 'table of 8 MHz, all four prescalers', form: { view: 'table', pre: ['64', '16', '8', '4'], frequency: '8.0' },
     args: ['--pre', '64,16,8,4', '8.0'] },
+  { name: 'table of 40 rates, split into tables of 32 rows', form: { view: 'table', pre: ['16', '8'], rates: Array.from({ length: 40 }, (_, i) => 1200 * (i + 1)).join(','), frequency: '20' },
+    args: ['--pre', '16,8', '--rates', Array.from({ length: 40 }, (_, i) => 1200 * (i + 1)).join(','), '20'] },
   { name: 'table with rates and 10 bits', form: { view: 'table', pre: ['16', '8'], bits: '10', rates: '31250,74880,250000', frequency: '16' },
     args: ['--pre', '16,8', '--bits', '10', '--rates', '31250,74880,250000', '16'] },
   { name: 'detail at a tolerance', form: { view: 'detail', pre: ['16', '8'], rates: '57600,115200', tolerance: '0.5', frequency: '16.0' },
