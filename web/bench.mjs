@@ -10,6 +10,7 @@
 // for the frame between them; the work is what must fit in one frame.
 // Prints medians.
 //
+//   node web/bench.mjs ROOT [RUNS]    (after web/build.sh)
 import { resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
 

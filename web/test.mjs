@@ -54,8 +54,7 @@ function split(caption, head, rows) {
   const parts = [];
   let part = [];
   let start = 0;
-  const close = (end) => {
-    if (part.length === 0) return;
+  const close = () => {
     const first = part[0][0];
     const last = part[part.length - 1][0];
     parts.push({ caption: `${caption}: ${head[0]} ${first === last ? first : `${first} to ${last}`}`, head, rows: part });
@@ -79,11 +78,13 @@ function flatTable(caption, records) {
 // Records that each hold one list of records of one length: a table of their
 // other fields, then one per place in the list under the record's first field.
 function recordTables(caption, records) {
-  const listKeys = (r) => entries(r).filter(([, v]) => Array.isArray(v) && v.length > 0 && v.every(isRecord)).map(([k]) => k);
-  const keys = records.every(isRecord) ? listKeys(records[0]) : [];
-  const key = keys.length === 1 && records.every((r) => Array.isArray(r[`#${keys[0]}`])
-    && r[`#${keys[0]}`].length === records[0][`#${keys[0]}`].length && r[`#${keys[0]}`].every(isRecord)) ? keys[0] : null;
-  if (key === null) return flatTable(caption, records);
+  const recordList = (v) => Array.isArray(v) && v.length > 0 && v.every(isRecord);
+  const keys = records.every(isRecord) ? entries(records[0]).filter(([, v]) => recordList(v)).map(([k]) => k) : [];
+  const key = keys.length === 1 ? keys[0] : null;
+  const length = key === null ? 0 : records[0][`#${key}`].length;
+  if (key === null || !records.every((r) => recordList(r[`#${key}`]) && r[`#${key}`].length === length)) {
+    return flatTable(caption, records);
+  }
   const outer = records.map((r) => Object.fromEntries(Object.entries(r).filter(([k]) => k !== `#${key}`)));
   const lead = Object.keys(outer[0])[0];
   const tables = flatTable(caption, outer);
@@ -153,11 +154,12 @@ async function fill(page, wanted) {
 
 // One case per view and several families: the form, and the same request on
 // the command line (without its output option).
+const FORTY_RATES = Array.from({ length: 40 }, (_, i) => 1200 * (i + 1)).join(',');
 const CASES = [
   { name: 'table of 8 MHz, all four prescalers', form: { view: 'table', pre: ['64', '16', '8', '4'], frequency: '8.0' },
     args: ['--pre', '64,16,8,4', '8.0'] },
-  { name: 'table of 40 rates, split into tables of 32 rows', form: { view: 'table', pre: ['16', '8'], rates: Array.from({ length: 40 }, (_, i) => 1200 * (i + 1)).join(','), frequency: '20' },
-    args: ['--pre', '16,8', '--rates', Array.from({ length: 40 }, (_, i) => 1200 * (i + 1)).join(','), '20'] },
+  { name: 'table of 40 rates, split into tables of 32 rows', form: { view: 'table', pre: ['16', '8'], rates: FORTY_RATES, frequency: '20' },
+    args: ['--pre', '16,8', '--rates', FORTY_RATES, '20'] },
   { name: 'table with rates and 10 bits', form: { view: 'table', pre: ['16', '8'], bits: '10', rates: '31250,74880,250000', frequency: '16' },
     args: ['--pre', '16,8', '--bits', '10', '--rates', '31250,74880,250000', '16'] },
   { name: 'detail at a tolerance', form: { view: 'detail', pre: ['16', '8'], rates: '57600,115200', tolerance: '0.5', frequency: '16.0' },
