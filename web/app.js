@@ -298,8 +298,9 @@ function recordTables(caption, records) {
   const tables = splitRows(flatTable(caption, outer));
   records[0].get(key).forEach((entry, n) => {
     const [first, value] = [...entry][0];
-    const shared = records.every((r) => cellText([...r.get(key)[n]][0][1]) === cellText(value));
-    const title = shared && isScalar(value) ? `${caption}: ${first} ${cellText(value)}` : `${caption}: ${key} ${n + 1}`;
+    const shared = isScalar(value) &&
+      records.every((r) => cellText([...r.get(key)[n]][0][1]) === cellText(value));
+    const title = shared ? `${caption}: ${first} ${cellText(value)}` : `${caption}: ${key} ${n + 1}`;
     const inner = records.map((r, i) => new Map([
       ...(lead === undefined ? [] : [[lead, outer[i].get(lead)]]), ...r.get(key)[n]]));
     tables.push(...splitRows(flatTable(title, inner)));
