@@ -289,6 +289,31 @@ TEST(CliFilesTest, ManualPageDescribesEveryGenerator) {
   EXPECT_EQ(described, GeneratorNames());
 }
 
+// The paragraph of --generator in OPTIONS lists the names it takes: every
+// generator, each as a whole word.
+TEST(CliFilesTest, ManualPageGeneratorOptionNamesEveryGenerator) {
+  const std::string options = Section(ReadSource("man/veltrano-table.1.in"), "OPTIONS");
+  const size_t from = options.find("\n.BI \\-\\-generator ");
+  ASSERT_NE(from, std::string::npos);
+  std::string paragraph;
+  const std::string roff = options.substr(from, options.find("\n.TP", from + 1) - from);
+  for (size_t at = 0; at < roff.size(); ++at) {
+    if (roff.compare(at, 2, "\\-") == 0) ++at;
+    paragraph += roff[at];
+  }
+  const auto is_word_char = [](char c) { return IsNameChar(c) || c == '-'; };
+  for (const std::string& name : GeneratorNames()) {
+    bool named = false;
+    for (size_t at = paragraph.find(name); at != std::string::npos && !named;
+         at = paragraph.find(name, at + 1)) {
+      const size_t end = at + name.size();
+      named = (at == 0 || !is_word_char(paragraph[at - 1])) &&
+              (end == paragraph.size() || !is_word_char(paragraph[end]));
+    }
+    EXPECT_TRUE(named) << name;
+  }
+}
+
 TEST(CliFilesTest, ReadmeTablesEveryGenerator) {
   const std::string readme = ReadSource("README.md");
   const size_t from = readme.find("\n### Every common baud generator");
