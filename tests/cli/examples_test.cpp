@@ -1,4 +1,4 @@
-// Every example of veltrano-table in the README and the manual page, run
+// Every example of veltrano-table in the README, docs/*.md and the manual page, run
 // through the run core: the document shows what the program prints. A shown
 // line "..." stands for any number of lines, a shown line that ends in "..."
 // for every line that begins with what comes before it, and one that begins
@@ -6,7 +6,9 @@
 // as a line end; an example that shows no output shows only that it runs.
 // An example whose first shown line begins "veltrano-table: " shows a refusal:
 // its message (exit status 2), the pointer to --help that follows it left out.
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,21 +49,37 @@ size_t Indent(const std::string& line) {
   return at == std::string::npos ? line.size() : at;
 }
 
-// The README's examples: an indented "$ build/cli/veltrano-table ARGS", then
-// the lines at its indentation up to a blank or less indented line.
-std::vector<TExample> ReadmeExamples() {
-  constexpr std::string_view kPrompt = "$ build/cli/veltrano-table ";
-  const std::vector<std::string> lines = Lines(ReadSource("README.md"));
+// The documents whose examples are run: the README and every docs/*.md.
+std::vector<std::string> Documents() {
+  std::vector<std::string> documents;
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(std::string(VELTRANO_SOURCE_DIR) + "/docs")) {
+    if (entry.path().extension() == ".md") documents.push_back("docs/" + entry.path().filename().string());
+  }
+  std::sort(documents.begin(), documents.end());
+  documents.insert(documents.begin(), "README.md");
+  return documents;
+}
+
+// A document's examples: an indented "$ build/cli/veltrano-table ARGS" or
+// "$ ./run.sh table ARGS" (the script that builds the program and runs it),
+// then the lines at its indentation up to a blank or less indented line.
+std::vector<TExample> DocumentExamples(const std::string& document) {
+  constexpr std::string_view kPrompts[] = {"$ build/cli/veltrano-table ", "$ ./run.sh table "};
+  const std::vector<std::string> lines = Lines(ReadSource(document));
   std::vector<TExample> examples;
   for (size_t i = 0; i < lines.size(); ++i) {
     const size_t indent = Indent(lines[i]);
-    if (lines[i].compare(indent, kPrompt.size(), kPrompt) != 0) continue;
-    TExample example{"README.md:" + std::to_string(i + 1),
-                     lines[i].substr(indent + kPrompt.size()), {}};
-    while (i + 1 < lines.size() && !lines[i + 1].empty() && Indent(lines[i + 1]) >= indent) {
-      example.shown.push_back(lines[++i].substr(indent));
+    for (const std::string_view prompt : kPrompts) {
+      if (lines[i].compare(indent, prompt.size(), prompt) != 0) continue;
+      TExample example{document + ":" + std::to_string(i + 1),
+                       lines[i].substr(indent + prompt.size()), {}};
+      while (i + 1 < lines.size() && !lines[i + 1].empty() && Indent(lines[i + 1]) >= indent) {
+        example.shown.push_back(lines[++i].substr(indent));
+      }
+      examples.push_back(example);
+      break;
     }
-    examples.push_back(example);
   }
   return examples;
 }
@@ -149,13 +167,19 @@ bool Matches(const std::vector<std::string>& shown, size_t s,
 }
 
 TEST(CliExamples, DocumentsShowWhatTheProgramPrints) {
-  std::vector<TExample> examples = ReadmeExamples();
-  const size_t readme = examples.size();
+  std::vector<TExample> examples;
+  size_t readme = 0;
+  for (const std::string& document : Documents()) {
+    for (const TExample& example : DocumentExamples(document)) examples.push_back(example);
+    if (document == "README.md") readme = examples.size();
+  }
+  const size_t documents = examples.size();
   for (const TExample& example : ManualExamples()) examples.push_back(example);
-  // Both documents have examples; a change of their form must not pass
-  // unseen.
-  EXPECT_GE(readme, 10u);
-  EXPECT_GE(examples.size() - readme, 10u);
+  // The README, docs/ and the manual page each have examples; a change of
+  // their form must not pass unseen.
+  EXPECT_GE(readme, 5u);
+  EXPECT_GE(documents - readme, 20u);
+  EXPECT_GE(examples.size() - documents, 10u);
   setenv("LC_ALL", "C", 1);
   for (const TExample& example : examples) {
     const veltrano::cli::TOutcome run = veltrano::cli::RunTable(Words(example.command));

@@ -1,9 +1,11 @@
 // The files that describe veltrano-table beside the program, held to its own
 // table of options: the bash completion (run by bash as a shell runs it), the
-// manual page and the README's table of generators.
+// manual page, the table of generators in docs/families.md, and the
+// sections of the README and docs/.
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -257,7 +259,7 @@ TEST(CliFilesTest, ManualPageDescribesEveryOptionAndNoOther) {
 // The limits that the program reads from its constants, as the manual page
 // and the usage state them: the largest rate, and the cells a view may have
 // (stated where --rates is, and among the refusals of exit status 2, here
-// and in the README).
+// and in the page's reference, docs/page-reference.md).
 TEST(CliFilesTest, ManualPageAndUsageStateTheLimits) {
   const std::string page = ReadSource("man/veltrano-table.1.in");
   const std::string options = Section(page, "OPTIONS");
@@ -269,7 +271,7 @@ TEST(CliFilesTest, ManualPageAndUsageStateTheLimits) {
   }
   const std::string cells = std::to_string(veltrano::cli::kMaxCells) + " cells";
   EXPECT_NE(Section(page, "\"EXIT STATUS\"").find(cells), std::string::npos) << cells;
-  EXPECT_NE(ReadSource("README.md").find(cells), std::string::npos) << cells;
+  EXPECT_NE(ReadSource("docs/page-reference.md").find(cells), std::string::npos) << cells;
 }
 
 TEST(CliFilesTest, ManualPageDescribesEveryGenerator) {
@@ -314,11 +316,11 @@ TEST(CliFilesTest, ManualPageGeneratorOptionNamesEveryGenerator) {
   }
 }
 
-TEST(CliFilesTest, ReadmeTablesEveryGenerator) {
-  const std::string readme = ReadSource("README.md");
-  const size_t from = readme.find("\n### Every common baud generator");
+TEST(CliFilesTest, FamiliesTableEveryGenerator) {
+  const std::string families = ReadSource("docs/families.md");
+  const size_t from = families.find("\n## Every common baud generator");
   ASSERT_NE(from, std::string::npos);
-  const std::string section = readme.substr(from, readme.find("\n## ", from) - from);
+  const std::string section = families.substr(from, families.find("\n## ", from + 1) - from);
   // The rows: "| `name` | ...".
   Words tabled;
   std::istringstream lines(section);
@@ -327,6 +329,43 @@ TEST(CliFilesTest, ReadmeTablesEveryGenerator) {
     tabled.insert(line.substr(3, line.find('`', 3) - 3));
   }
   EXPECT_EQ(tabled, GeneratorNames());
+}
+
+// The level of a Markdown heading line ("## x" is 2), 0 for any other line.
+size_t HeadingLevel(const std::string& line) {
+  const size_t level = line.find_first_not_of('#');
+  return level != std::string::npos && level > 0 && line[level] == ' ' ? level : 0;
+}
+
+// Every heading of the README and docs/*.md has text of its own before the
+// next heading of its level or above (fenced code aside).
+TEST(CliFilesTest, DocumentsHaveNoEmptySection) {
+  std::vector<std::string> documents = {"README.md"};
+  for (const std::filesystem::directory_entry& entry :
+       std::filesystem::directory_iterator(std::string(VELTRANO_SOURCE_DIR) + "/docs")) {
+    if (entry.path().extension() == ".md") documents.push_back("docs/" + entry.path().filename().string());
+  }
+  for (const std::string& document : documents) {
+    std::istringstream text(ReadSource(document));
+    std::string heading;  // the heading that has had no text yet
+    size_t level = 0;
+    bool fenced = false;
+    size_t headings = 0;
+    for (std::string line; std::getline(text, line);) {
+      if (line.starts_with("```")) fenced = !fenced;
+      const size_t here = fenced ? 0 : HeadingLevel(line);
+      if (here > 0) {
+        ++headings;
+        EXPECT_TRUE(heading.empty() || here > level) << document << ": " << heading << " is empty";
+        heading = line;
+        level = here;
+      } else if (line.find_first_not_of(' ') != std::string::npos) {
+        heading.clear();
+      }
+    }
+    EXPECT_TRUE(heading.empty()) << document << ": " << heading << " is empty";
+    EXPECT_GT(headings, 0u) << document;
+  }
 }
 
 }  // namespace
