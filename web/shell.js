@@ -113,16 +113,29 @@
   const field = (text) => (/[\t\n\r"]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text);
 
   // TABLE as drawn, as tab-separated text: one line for each of its rows
-  // (the head's first, then the body's and the foot's), a cell that spans
-  // N columns followed by N - 1 empty fields; each line ends with '\n'.
+  // (the head's first, then the body's and the foot's), each cell in its
+  // column as drawn: a cell that spans N columns is followed by N - 1 empty
+  // fields, and one that spans N rows leaves an empty field in its columns
+  // of the N - 1 rows below. Each line ends with '\n'.
   function tsvOf(table) {
+    // taken[c]: how many rows below the one at hand a cell above still
+    // spans in column c.
+    const taken = [];
     let text = '';
     for (const row of table.rows) {
       const fields = [];
+      const skipTaken = () => {
+        while (taken[fields.length] > 0) fields.push('');
+      };
       for (const cell of row.cells) {
-        fields.push(field(cell.textContent));
-        for (let n = 1; n < cell.colSpan; n++) fields.push('');
+        skipTaken();
+        for (let n = 0; n < cell.colSpan; n++) {
+          taken[fields.length] = cell.rowSpan;
+          fields.push(n === 0 ? field(cell.textContent) : '');
+        }
       }
+      skipTaken();
+      for (let c = 0; c < taken.length; c++) if (taken[c] > 0) taken[c]--;
       text += `${fields.join('\t')}\n`;
     }
     return text;

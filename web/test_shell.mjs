@@ -79,15 +79,20 @@ async function copying(context, url, check) {
     assert.ok(page.url().includes('generator=avr'), 'the link holds the state');
   });
 
-  await check('copy a table: its cells as drawn, a tab, a line break or a quote in double quotes, a spanned column kept', async () => {
+  await check('copy a table: its cells as drawn, a tab, a line break or a quote in double quotes, spanned columns and rows kept', async () => {
+    // The summary drawn over: a head cell two columns wide, the first body
+    // cell two rows high (the row below without its own).
     await page.$eval('#tables table', (table) => {
+      const [first, second] = table.tBodies[0].rows;
       table.tHead.rows[0].cells[1].colSpan = 2;
-      table.tBodies[0].rows[0].cells[1].textContent = 'a\tb';
-      table.tBodies[0].rows[1].cells[0].textContent = 'say "x"\nagain';
+      first.cells[0].rowSpan = 2;
+      first.cells[1].textContent = 'a\tb';
+      second.cells[0].remove();
+      second.cells[0].textContent = 'say "x"\nagain';
     });
     await clear(page);
     await page.click('#tables .copy-table');
-    assert.equal(await copied(page), 'name\tvalue\t\ngenerator\t"a\tb"\n"say ""x""\nagain"\t16000000\n');
+    assert.equal(await copied(page), 'name\tvalue\t\ngenerator\t"a\tb"\n\t"say ""x""\nagain"\n');
   });
   await page.close();
 
