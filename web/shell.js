@@ -118,8 +118,9 @@
   // fields, and one that spans N rows leaves an empty field in its columns
   // of the N - 1 rows below. Each line ends with '\n'.
   function tsvOf(table) {
-    // taken[c]: how many rows below the one at hand a cell above still
-    // spans in column c.
+    // taken[c]: how many rows, from the one at hand on, a cell above spans
+    // in column c (a cell sets it to its own rows; each row's end counts
+    // one off).
     const taken = [];
     let text = '';
     for (const row of table.rows) {
