@@ -94,10 +94,11 @@
     return null;
   }
 
-  // veltrano-table's arguments for STATE, with FORMAT ('--json' or '--csv')
-  // and the decimal SEPARATOR.
+  // veltrano-table's arguments for STATE, with FORMAT ('--json', '--csv' or
+  // a list of arguments in place of one, such as ['--code', 'c']) and the
+  // decimal SEPARATOR.
   function argumentsOf(state, format, separator) {
-    const args = ['--decimal-separator', separator, format];
+    const args = ['--decimal-separator', separator, ...[format].flat()];
     const add = (...values) => args.push(...values);
     const uses = (group) => shows(group, state);
     if (state.view === 'detail') add('--detail');
@@ -162,6 +163,6 @@
 
   Object.assign(V, {
     GROUPS, TEXT_FIELDS, RADIO_FIELDS, ALL_FIELDS, NUL_MESSAGE,
-    setGenerators, setViews, nulField, argumentsOf, stateToHash, stateFromHash, unknownChoicesMessage,
+    applies, setGenerators, setViews, nulField, argumentsOf, stateToHash, stateFromHash, unknownChoicesMessage,
   });
 })(globalThis.Veltrano = globalThis.Veltrano || {});

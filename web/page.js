@@ -143,8 +143,9 @@
     return request.id;
   }
 
-  // The output of STATE with FORMAT from a worker of its own (a download
-  // waits for no input): {status, text}, or {fault}.
+  // The output of STATE with FORMAT (see argumentsOf, form.js) from a worker
+  // of its own (a download waits for no input; nor does the code, shell.js):
+  // {status, text}, or {fault}.
   function textOf(state, format) {
     return new Promise((done) => {
       const worker = new Worker(workerUrl);
@@ -157,6 +158,8 @@
       worker.onerror = (event) => { event.preventDefault(); finish({ fault: event.message }); };
     });
   }
+
+  V.textOf = textOf;
 
   // What was thrown, for a message: an Error's name and message, any other
   // value as its text.
@@ -191,6 +194,7 @@
     }
     table.createTBody();
     box.appendChild(table);
+    V.addTableCopy(box);
     return box;
   }
 
@@ -345,10 +349,10 @@
   // Shows the form's state: its fields, and its result or its message; what
   // the core throws is a message too, the last result kept. The result comes
   // from the worker and is drawn a slice at a time; body[data-pending] is set
-  // until it is all shown, and the event 'veltrano-shown' (detail: {work},
-  // the ms spent drawing it) marks the end of a result drawn. Resolves to
-  // 'drawn', 'message' or 'fault' once the state is shown, or to 'superseded'
-  // where a later input came first. QUIET: a message or a fault is not
+  // until it is all shown, and the event 'veltrano-shown' (detail: {work,
+  // state}, the ms spent drawing it and the state drawn) marks the end of a
+  // result drawn. Resolves to 'drawn', 'message' or 'fault' once the state is
+  // shown, or to 'superseded' where a later input came first. QUIET: a message or a fault is not
   // shown.
   function recompute({ quiet = false } = {}) {
     const state = readState();
@@ -401,7 +405,7 @@
           if (!answer.last) return;
           sweep(() => {
             if (finished) return;
-            document.dispatchEvent(new CustomEvent('veltrano-shown', { detail: { work: drawTime } }));
+            document.dispatchEvent(new CustomEvent('veltrano-shown', { detail: { work: drawTime, state } }));
             finish('drawn');
           });
         } catch (error) {

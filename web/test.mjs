@@ -671,6 +671,7 @@ try {
   await badInput(en.context);
   await keyboard(en.context);
   await accessibility(en.context);
+  await (await import('./test_shell.mjs')).testShell(en.context, { url, native, check, axe: axeSource });
 } finally {
   await en.close();
 }

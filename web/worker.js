@@ -20,8 +20,8 @@
 //     each next one on {type: 'more', id}; a new 'run' drops the slices not
 //     yet asked for.
 //   {type: 'text', id, state, separator, format}: the output of STATE with
-//     FORMAT ('--json' or '--csv'): {id, type: 'text', status, text}, or a
-//     fault as above.
+//     FORMAT ('--json', '--csv' or a list of arguments, see argumentsOf):
+//     {id, type: 'text', status, text}, or a fault as above.
 'use strict';
 (function (V) {
   // The most cells of one slice: drawn in one task of the page, well within
