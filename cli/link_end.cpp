@@ -34,15 +34,6 @@ constexpr char kRegisterListSeparator = ':';
 // The best setting's name for setting=.
 constexpr std::string_view kBestSetting = "best";
 
-// The index of the family's driver of that name in any letter case, nullopt
-// where it has none.
-std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name) {
-  for (size_t d = 0; d < family.drivers.size(); ++d) {
-    if (SameName(family.drivers[d].name, name)) return d;
-  }
-  return std::nullopt;
-}
-
 // What a board's name ends with to name its USB bridge's end.
 constexpr std::string_view kUsbSide = ":usb";
 
@@ -178,6 +169,13 @@ TLinkEndOption MeasuredEnd(std::span<const std::string_view> entries, TNumberFor
 }
 
 }  // namespace
+
+std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name) {
+  for (size_t d = 0; d < family.drivers.size(); ++d) {
+    if (SameName(family.drivers[d].name, name)) return d;
+  }
+  return std::nullopt;
+}
 
 TLinkEndOption ParseEnd(std::string_view text, TNumberFormat format) {
   const char separator = CrystalListSeparator(format);

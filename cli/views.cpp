@@ -1046,6 +1046,49 @@ std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
   return out;
 }
 
+std::string GeneratorCallCode(const TGeneratorFamily& family, size_t driver_index, int32_t fosc,
+                              std::span<const int32_t> rates, std::string_view instance,
+                              const TRecordsFor<TRateRecord>& records, TNumberFormat format) {
+  CheckCells(rates.size(), kMostCodeLines + 1);
+  const TDriverRounding& driver = family.drivers[driver_index];
+  const size_t modes = family.modes.size();
+  std::string out;
+  ForEachPart(rates, [&](std::span<const int32_t> part) {
+    const std::vector<TRateRecord> part_records = records(part);
+    for (size_t r = 0; r < part.size(); ++r) {
+      if (!out.empty()) out += '\n';
+      out += "/* " + std::to_string(part[r]) + " baud at " + MegahertzText(fosc) +
+             " MHz, as " + std::string(driver.name) + " programs it (" +
+             std::string(driver.version) + "): ";
+      const TRateRecord* set = nullptr;
+      for (size_t m = 0; m < modes && set == nullptr; ++m) {
+        const TRateRecord& record = part_records[r * modes + m];
+        if (record.drivers[driver_index]) set = &record;
+      }
+      if (set == nullptr) {
+        out += "no setting known for this rate */\n";
+      } else {
+        const TDriverSetting& d = *set->drivers[driver_index];
+        out += std::string(family.register_name) + " " +
+               family.RegisterText(set->mode, d.setting.units) + ", " +
+               DecimalText(d.setting.rate, format) + " baud, error " +
+               DecimalText(d.setting.error, format) + " %";
+        if (d.fault_word) {
+          out += ", the word " + FaultWordText(*d.fault_word, driver.word_digits) + " written";
+        }
+        out += " */\n";
+      }
+      const std::string call = WithInstance(driver.code_call, instance);
+      const size_t baud_at = call.find("{baud}");
+      out += baud_at == std::string::npos
+                 ? call
+                 : call.substr(0, baud_at) + std::to_string(part[r]) + call.substr(baud_at + 6);
+      out += '\n';
+    }
+  });
+  return out;
+}
+
 std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
                            std::span<const int32_t> rates,
                            const TRecordsFor<TRateRecord>& records, TNumberFormat format,

@@ -104,6 +104,22 @@ std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
                           std::span<const int32_t> rates, std::string_view instance,
                           const TRecordsFor<TBestRecord>& records, TNumberFormat format);
 
+// The C code of --code c for a chip set through its SDK: for each rate, in
+// order, a comment with the rate, the clock, the driver (its name and
+// version) and the setting it programs (register, real rate and error, and
+// the word it wrote where that is a fault: the detail view's figures of that
+// driver), or "no setting known" where that view shows none, then its call
+// (TDriverRounding::code_call) with "{n}" as `instance` and "{baud}" the
+// rate asked; a blank line between rates. The driver is
+// family.drivers[driver_index] and has a call; the records are
+// RateRecords', the setting that of a rate's first mode the driver uses.
+//   /* 115200 baud at 80 MHz, as ESP-IDF programs it (...): CLKDIV 694+7/16,
+//      115201.15 baud, error 0.00 % */
+//   uart_set_baudrate(UART_NUM_0, 115200);
+std::string GeneratorCallCode(const TGeneratorFamily& family, size_t driver_index, int32_t fosc,
+                              std::span<const int32_t> rates, std::string_view instance,
+                              const TRecordsFor<TRateRecord>& records, TNumberFormat format);
+
 // One line per record (RateRecords; for the divisor table TableRecords, and
 // its divmask, which also brings the table's own columns): the best setting
 // in the mode's range, its rate and signed error and whether it is within the

@@ -1,8 +1,8 @@
 // The catalogue of chips and boards holds together: every name is one
 // part's, every chip's generator is a family, every board's end is a chip
 // (or says why it is none), with no clock where its family has its own,
-// every driver a board names is its family's, and every tolerance is one
-// the link check takes.
+// every driver a board names is its family's, every chip's SDK a driver of
+// its family with a call, and every tolerance is one the link check takes.
 #include <set>
 #include <string>
 #include <string_view>
@@ -43,6 +43,15 @@ TEST(Parts, ChipsNameAFamilyAndTheirClocks) {
     EXPECT_FALSE(chip.source.empty()) << where;
     const TGeneratorFamily* family = FindGeneratorFamily(chip.family);
     ASSERT_NE(family, nullptr) << where << ": no family " << chip.family;
+    // A chip's SDK is a driver of its family that a firmware calls.
+    if (!chip.sdk.empty()) {
+      const TDriverRounding* sdk = nullptr;
+      for (const TDriverRounding& driver : family->drivers) {
+        if (driver.name == chip.sdk) sdk = &driver;
+      }
+      ASSERT_NE(sdk, nullptr) << where << ": " << family->name << " has no driver " << chip.sdk;
+      EXPECT_FALSE(sdk->code_call.empty()) << where;
+    }
     // A chip that shares a family's name is that family's.
     if (const TGeneratorFamily* same = FindGeneratorFamily(chip.name)) {
       EXPECT_EQ(same, family) << where;

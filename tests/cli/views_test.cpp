@@ -1164,7 +1164,9 @@ TEST(CliGeneratorTest, CodeRefusesWhatItCannotPrint) {
     const char* words;
     const char* message;
   } refused[] = {
-      {"--generator avr --code cpp 16", "--code takes c, not 'cpp'"},
+      {"--generator avr --code cpp 16", "--code takes c or c-registers, not 'cpp'"},
+      {"--generator custom --code c-registers 16",
+       "--code: custom names no vendor's registers to write"},
       {"--generator avr --code c --json 16", "--code prints C; it takes no --json or --csv"},
       {"--generator cp2102 --code c",
        "--code: cp2102 is set by its host's driver; a firmware writes none of its registers"},

@@ -17,6 +17,7 @@ TVendorParts RaspberryPiParts() {
                           {.name = "usb", .hz = 48000000,
                            .accuracy = "48 MHz: the SDK moves clk_peri to the USB clock after "
                                        "a later system clock change (clocks.c)"}},
+               .sdk = "pico-sdk",
                .source = "pico-sdk a1438df (2.2.0) platform_defs.h, runtime_init_clocks.c, "
                          "clocks.c, hardware_uart/uart.c; the ROSC's accuracy not found"},
               {.name = "bcm2837",

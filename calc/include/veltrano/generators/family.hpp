@@ -71,6 +71,13 @@ struct TDriverRounding {
   std::optional<TDriverWrite> (*units)(size_t mode, int32_t fclk, int32_t baud) = nullptr;
   // The hexadecimal digits a fault word is shown with ("0x04E20": 5).
   int word_digits = 4;
+  // Where the driver is a library a firmware calls: that call as a C
+  // statement, "{n}" standing for the UART's instance and "{baud}" for the
+  // rate asked, in decimal; its names are the library's own, declared in
+  // the header named beside the entry. Empty where a firmware makes no call
+  // of its own (a host's or a kernel's driver, a core's begin()).
+  //   "uart_set_baudrate(UART_NUM_{n}, {baud});"
+  std::string_view code_call = {};
 };
 
 // The per-bit errors of a setting of a generator that lengthens single bits,

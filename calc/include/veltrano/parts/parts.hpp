@@ -55,6 +55,10 @@ struct TChip {
   // UART's instance ("0" for the ATmega328P's USART0, "1" for the 16U2's
   // USART1); empty: the family's code_instance.
   std::string_view code_instance = {};
+  // The name of its family's driver that a firmware calls to set a rate
+  // (the chip's SDK), whose call (TDriverRounding::code_call) --code c
+  // prints; empty where a firmware writes the registers itself.
+  std::string_view sdk = {};
   // The document and section the generator and the clocks were taken from.
   std::string_view source = {};
 };

@@ -49,6 +49,13 @@ std::optional<uint64_t> Pl011Parse(const TGeneratorMode& mode, std::string_view 
 //     UARTFBRD (RP2040 register header: UART_UARTFBRD_BITS 0x3F) keeps 0 of
 //     that 0x40, so the chip runs IBRD/0, a whole step of IBRD slower than
 //     meant: a fault whose word is the FBRD written.
+// The call a firmware makes to have the Pico SDK program a rate, in 1.x
+// and 2.x alike: uint uart_set_baudrate(uart_inst_t *uart, uint baudrate) in
+// hardware/uart.h (src/rp2_common/hardware_uart/include, read at 2.2.0
+// a1438dff and 1.5.1 6a7db34f), on the instance uart0 or uart1 (macros of
+// that header); it returns the rate it set.
+constexpr std::string_view kPicoSdkCall = "uart_set_baudrate(uart{n}, {baud});";
+
 std::optional<TDriverWrite> PicoSdkWrite(int32_t fclk, int32_t baud, bool rounded) {
   const auto f = static_cast<uint32_t>(fclk);
   const auto b = static_cast<uint32_t>(baud);
@@ -215,11 +222,13 @@ TGeneratorFamily Pl011Family() {
       .register_text = Pl011Text,
       .drivers = {{.name = "pico-sdk",
                    .version = "uart_set_baudrate; 2.0.0 to 2.2.0 (a1438df)",
-                   .units = PicoSdkUnits},
+                   .units = PicoSdkUnits,
+                   .code_call = kPicoSdkCall},
                   {.name = "pico-sdk-1",
                    .version = "uart_set_baudrate; 1.0.1 to 1.5.1 (6a7db34)",
                    .units = PicoSdk1Units,
-                   .word_digits = 2}},
+                   .word_digits = 2,
+                   .code_call = kPicoSdkCall}},
       .parse_register = Pl011Parse,
       .receivers = kPl011Receivers,
       .code = Pl011Code,
