@@ -1007,9 +1007,22 @@ std::string CodeValue(uint64_t value, int digits) {
   return FaultWordText(value, digits);
 }
 
-// The most statements a family's code has a rate; the cell limit counts a
-// rate as this many lines and its comment.
-constexpr uint64_t kMostCodeLines = 8;
+// The most statements a family's code has a rate, its clock check
+// included; the cell limit counts a rate as this many lines and its comment.
+constexpr uint64_t kMostCodeLines = 11;
+
+// The preprocessor check that the firmware's clock macro is fosc, where the
+// family names one (code_clock_macro); empty otherwise.
+//   #if F_CPU != 16000000
+//   #error "F_CPU is not 16000000, the clock these settings are for"
+//   #endif
+std::string ClockCheck(const TGeneratorFamily& family, int32_t fosc) {
+  if (family.code_clock_macro.empty()) return {};
+  const std::string macro(family.code_clock_macro);
+  const std::string hz = std::to_string(fosc);
+  return "#if " + macro + " != " + hz + "\n#error \"" + macro + " is not " + hz +
+         ", the clock these settings are for\"\n#endif\n";
+}
 
 }  // namespace
 
@@ -1027,6 +1040,7 @@ std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
              family.RegisterText(r.mode, r.best.units) + ", " +
              DecimalText(r.best.rate, format) + " baud, error " +
              DecimalText(r.best.error, format) + " % */\n";
+      out += ClockCheck(family, fosc);
       for (const TCodeLine& line : family.code(r.mode, r.best.units)) {
         const std::string target = WithInstance(line.target, instance);
         switch (line.kind) {

@@ -93,10 +93,15 @@ std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
 
 // The C code of --code c: for each rate, in order, a comment with the rate,
 // the clock, the mode and register of the best setting over the modes (on
-// a tie the first mode) and its real rate and error, then the family's
-// statements (TGeneratorFamily::code) with "{n}" as `instance`; a blank line
-// between rates. The family has code; the records are BestRecordsAt's.
+// a tie the first mode) and its real rate and error, the check of the
+// family's clock macro where it has one (code_clock_macro: #if, #error,
+// #endif), then the family's statements (TGeneratorFamily::code) with "{n}"
+// as `instance`; a blank line between rates. The family has code; the
+// records are BestRecordsAt's.
 //   /* 115200 baud at 16 MHz: U2X=1, UBRR 16, 117647.06 baud, error 2.12 % */
+//   #if F_CPU != 16000000
+//   #error "F_CPU is not 16000000, the clock these settings are for"
+//   #endif
 //   UBRR0H = 0x00;
 //   UBRR0L = 0x10;
 //   UCSR0A |= (1 << U2X0);

@@ -77,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
         TCodeCase{"esp32-c3 UART0 at 80 MHz", {"--generator", "esp32-c3"}, "80", "300,115200",
                   "", "", Esp32S3Host("0"), Esp32S3Print("0"), Esp32S3Expected, "c-registers"},
         TCodeCase{"esp8266 UART0 at 80 MHz", {"--generator", "esp8266"}, "80",
-                  "1,300,115200,1000000", "", "", kEsp8266Host, kEsp8266Print, Esp8266Expected, "c-registers"}),
+                  "1,300,115200,1000000", "", "", kEsp8266Host, kEsp8266Print, Esp8266Expected,
+                  "c-registers"}),
     CaseName);
 
 }  // namespace

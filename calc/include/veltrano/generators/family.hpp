@@ -265,6 +265,12 @@ struct TGeneratorFamily {
   // What "{n}" stands for where no chip names the UART: "0" (USART0), "1",
   // "USART1".
   std::string_view code_instance = "0";
+  // The macro a firmware defines to its clock in Hz, an integer constant,
+  // where the vendor's headers read one (avr-libc's F_CPU, which
+  // <util/delay.h> and <util/setbaud.h> take): each block of --code then
+  // checks it first, so that a build at another clock, or without it, fails
+  // with #error. Empty where the headers read none.
+  std::string_view code_clock_macro = {};
 
   // register_text of the mode with that index.
   std::string RegisterText(size_t mode, uint64_t units) const {
