@@ -687,8 +687,8 @@ TEST(CliGeneratorTest, DriverRoundingBesideTheBest) {
   EXPECT_EQ(esp.exit_code, 0);
   // clang-format off
   EXPECT_EQ(esp.out,
-            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%  ESP-IDF_fault\n"
-            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06             no\n");
+            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%  ESP-IDF_fault  arduino-esp32_CLKDIV  arduino-esp32_rate  arduino-esp32_error%  arduino-esp32_fault\n"
+            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06             no  8+10/16                        115942.03                  0.33                   no\n");
   // clang-format on
 }
 

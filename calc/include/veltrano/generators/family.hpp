@@ -46,10 +46,14 @@ struct TDriverWrite {
   // The word written where it is a fault; nullopt where the chip runs the
   // value the driver meant.
   std::optional<uint64_t> fault_word;
+  // The clock in Hz the UART runs the setting from where the driver moves
+  // it off the clock it was given (arduino-esp32's REF_TICK, 1 MHz, at 250000
+  // baud and below); 0: the clock given.
+  int32_t clock = 0;
   friend constexpr bool operator==(const TDriverWrite&, const TDriverWrite&) = default;
   // A clean write of setting u.
   friend constexpr bool operator==(const TDriverWrite& write, uint64_t units) {
-    return !write.fault_word && write.units == units;
+    return !write.fault_word && write.clock == 0 && write.units == units;
   }
 };
 

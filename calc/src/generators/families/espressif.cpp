@@ -60,6 +60,26 @@ std::optional<TDriverWrite> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud)
   return read;
 }
 
+// arduino-esp32's uartBegin and uartSetBaudRate (cores/esp32/esp32-hal-uart.c
+// at a509e2b, 3.1.x, pull 10643): on a chip with REF_TICK and no XTAL source
+// (SOC_UART_SUPPORT_REF_TICK: the ESP32 and ESP32-S2) a rate of at most
+// REF_TICK_BAUDRATE_LIMIT = 250000 runs from REF_TICK, 1 MHz, a higher one
+// from APB (the clock given), each through ESP-IDF's uart_ll_set_baudrate
+// (EspIdfUnits). Before a509e2b uartBegin tested baudrate <= 250000 alike
+// and uartSetBaudRate kept the clock; 2.x ran APB always. Later releases
+// (0cc8eab, pull 11191: setClockSource; pull 11747) keep the rule where the
+// sketch selects no clock. The scaling of the rate where APB is below
+// 80 MHz (2.x's _get_effective_baudrate) is not followed: APB is taken at
+// the clock given.
+constexpr int32_t kRefTickLimit = 250000;
+constexpr int32_t kRefTickHz = 1000000;
+std::optional<TDriverWrite> ArduinoEsp32Units(size_t mode, int32_t fclk, int32_t baud) {
+  if (baud > kRefTickLimit) return EspIdfUnits(mode, fclk, baud);
+  std::optional<TDriverWrite> write = EspIdfUnits(mode, kRefTickHz, baud);
+  write->clock = kRefTickHz;
+  return write;
+}
+
 // ---------------------------------------------------------------------------
 // Espressif ESP32-S3 and ESP32-C3 UART: baud = SCLK / ((SCLK_DIV_NUM + 1) *
 // (CLKDIV + FRAG / 16)), SCLK the chosen source (APB 80 MHz, XTAL 40 MHz,
@@ -206,7 +226,11 @@ TGeneratorFamily Esp32Family() {
                    .version = "hal/esp32 uart_ll.h; v5.3.1 (also at 01b912a9)",
                    .units = EspIdfUnits,
                    .word_digits = 6,
-                   .code_call = kEspIdfCall}},
+                   .code_call = kEspIdfCall},
+                  {.name = "arduino-esp32",
+                   .version = "REF_TICK to 250000 Bd, APB above; 3.1 (a509e2b)",
+                   .units = ArduinoEsp32Units,
+                   .word_digits = 6}},
       .parse_register = CustomParse,
       // The TRM prints no receiver sampling.
       .receivers = kEsp32Receivers,
