@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +85,21 @@ TEST(Parts, BoardsNameTwoEndsOfChips) {
     // The microcontroller's end is always known; a board without a bridge,
     // or whose bridge's rate is not known, says so in its usb end's uart.
     ASSERT_FALSE(board.mcu.chip.empty()) << where;
-    for (const TBoardEnd* end : {&board.mcu, &board.usb}) {
-      const std::string at = where + (end == &board.usb ? ":usb" : "");
+    // Every end by its name after the board's: "", ":usb", ":pl011"; a
+    // further side is named once, lower case, and is no usb.
+    std::vector<std::pair<std::string, const TBoardEnd*>> ends = {{"", &board.mcu},
+                                                                  {":usb", &board.usb}};
+    std::set<std::string_view> sides;
+    for (const TBoardSide& other : board.sides) {
+      EXPECT_TRUE(LowerCase(other.side)) << where;
+      EXPECT_NE(other.side, "usb") << where;
+      EXPECT_TRUE(sides.insert(other.side).second) << where << ":" << other.side << " twice";
+      std::string suffix(1, ':');
+      suffix.append(other.side);
+      ends.emplace_back(std::move(suffix), &other.end);
+    }
+    for (const auto& [suffix, end] : ends) {
+      const std::string at = where + suffix;
       EXPECT_FALSE(end->uart.empty()) << at;
       if (end->chip.empty()) {
         EXPECT_EQ(end->clock.hz, 0) << at;

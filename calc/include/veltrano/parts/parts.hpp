@@ -82,6 +82,14 @@ struct TBoardEnd {
   std::string_view driver = {};
 };
 
+// A further end of a board, named after the board's name and a colon
+// (--end NAME:SIDE): another UART of its processor.
+struct TBoardSide {
+  // Lower case, not "usb": "pl011".
+  std::string_view side = {};
+  TBoardEnd end = {};
+};
+
 struct TBoard {
   // Lower case, as users type it: "uno", "due", "esp32-devkitc".
   std::string_view name = {};
@@ -90,6 +98,8 @@ struct TBoard {
   // NAME:usb).
   TBoardEnd mcu = {};
   TBoardEnd usb = {};
+  // Its further ends (--end NAME:SIDE), each side once; empty for most.
+  std::vector<TBoardSide> sides = {};
   // The schematic or board documentation the ends were taken from.
   std::string_view source = {};
 };
