@@ -49,10 +49,16 @@ std::string PartLists() {
   std::vector<std::string> chips;
   for (const TChip& chip : Chips()) chips.emplace_back(chip.name);
   std::vector<std::string> boards;
-  for (const TBoard& board : Boards()) boards.emplace_back(board.name);
+  std::vector<std::string> sides;
+  for (const TBoard& board : Boards()) {
+    boards.emplace_back(board.name);
+    for (const TBoardSide& other : board.sides) {
+      sides.push_back(std::string(board.name).append(":").append(other.side));
+    }
+  }
   return "Chips (--generator CHIP [--clock NAME], --end CHIP[,clock=NAME]):\n" + NameLines(chips) +
          "\nBoards (--end BOARD for its microcontroller, --end BOARD:usb for its USB bridge):\n" +
-         NameLines(boards);
+         NameLines(boards) + "\nBoards' further UARTs (--end BOARD:SIDE):\n" + NameLines(sides);
 }
 
 // "--pre LIST", "--crystals [LIST]", "-h, --help".

@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "echo.hpp"
@@ -34,15 +35,6 @@ constexpr char kRegisterListSeparator = ':';
 // The best setting's name for setting=.
 constexpr std::string_view kBestSetting = "best";
 
-// The index of the family's driver of that name in any letter case, nullopt
-// where it has none.
-std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name) {
-  for (size_t d = 0; d < family.drivers.size(); ++d) {
-    if (SameName(family.drivers[d].name, name)) return d;
-  }
-  return std::nullopt;
-}
-
 // What a board's name ends with to name its USB bridge's end.
 constexpr std::string_view kUsbSide = ":usb";
 
@@ -61,9 +53,29 @@ struct TNamedPart {
   bool by_family = false;
 };
 
+// The end of the board that `name` names: NAME its microcontroller,
+// NAME:usb its bridge, NAME:SIDE a further end (TBoard::sides), any letter
+// case; with the part's name as the output writes it. nullopt where none is.
+std::optional<std::pair<const TBoardEnd*, std::string>> FindBoardEnd(std::string_view name) {
+  if (const TBoard* board = FindBoard(name)) return {{&board->mcu, std::string(board->name)}};
+  const size_t colon = name.rfind(':');
+  if (colon == std::string_view::npos) return std::nullopt;
+  const TBoard* board = FindBoard(name.substr(0, colon));
+  if (board == nullptr) return std::nullopt;
+  const std::string_view side = name.substr(colon + 1);
+  if (SameName(side, kUsbSide.substr(1))) {
+    return {{&board->usb, std::string(board->name) + std::string(kUsbSide)}};
+  }
+  for (const TBoardSide& other : board->sides) {
+    if (SameName(side, other.side)) {
+      return {{&other.end, std::string(board->name) + ":" + std::string(other.side)}};
+    }
+  }
+  return std::nullopt;
+}
+
 // The part of that name, nullopt where none is: a family's name first, then
-// a chip's, then a board's (NAME for its microcontroller, NAME:usb for its
-// bridge), any letter case.
+// a chip's, then a board's end (FindBoardEnd), any letter case.
 std::optional<TNamedPart> FindPart(std::string_view name) {
   if (const TGeneratorFamily* family = FindGeneratorFamily(name))
     return TNamedPart{family, FindChip(name), nullptr, {}, true};
@@ -72,12 +84,10 @@ std::optional<TNamedPart> FindPart(std::string_view name) {
       return TNamedPart{family, chip, nullptr, std::string(chip->name), false};
     return std::nullopt;
   }
-  const bool usb =
-      name.size() > kUsbSide.size() && SameName(name.substr(name.size() - kUsbSide.size()), kUsbSide);
-  const TBoard* board = FindBoard(usb ? name.substr(0, name.size() - kUsbSide.size()) : name);
-  if (board == nullptr) return std::nullopt;
-  const TBoardEnd& end = usb ? board->usb : board->mcu;
-  const std::string part = std::string(board->name) + (usb ? std::string(kUsbSide) : std::string());
+  const auto board_end = FindBoardEnd(name);
+  if (!board_end) return std::nullopt;
+  const TBoardEnd& end = *board_end->first;
+  const std::string& part = board_end->second;
   // A board's end that is no chip of the catalogue names no family.
   if (end.chip.empty()) return TNamedPart{nullptr, nullptr, &end, part, false};
   const TChip* chip = FindChip(end.chip);
@@ -94,6 +104,9 @@ std::vector<std::string> PartNames() {
   for (const TBoard& board : Boards()) {
     names.emplace_back(board.name);
     names.push_back(std::string(board.name) + std::string(kUsbSide));
+    for (const TBoardSide& other : board.sides) {
+      names.push_back(std::string(board.name) + ":" + std::string(other.side));
+    }
   }
   return names;
 }
@@ -178,6 +191,13 @@ TLinkEndOption MeasuredEnd(std::span<const std::string_view> entries, TNumberFor
 }
 
 }  // namespace
+
+std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name) {
+  for (size_t d = 0; d < family.drivers.size(); ++d) {
+    if (SameName(family.drivers[d].name, name)) return d;
+  }
+  return std::nullopt;
+}
 
 TLinkEndOption ParseEnd(std::string_view text, TNumberFormat format) {
   const char separator = CrystalListSeparator(format);

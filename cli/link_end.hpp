@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,10 @@ inline constexpr size_t kLinkEnds = 2;
 inline bool TakesTheClock(const TLinkEndOption& end) {
   return !end.clock_given && end.spec.family.fixed_clock == 0;
 }
+
+// The index of the family's driver of that name in any letter case
+// (setting=, a board's driver, a chip's SDK), nullopt where it has none.
+std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name);
 
 // The end that --end `text` gives. Throws TUsageError naming the entry it
 // does not take; an end's clock, where not given, is checked once it is

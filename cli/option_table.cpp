@@ -28,6 +28,18 @@ constexpr TViewName kViewNames[] = {
     {kLinkCrystals, "link-crystals"},
 };
 
+// The chips a firmware sets through their SDK (TChip::sdk), in the
+// catalogue's order: "esp32, esp32-s3, ...".
+std::string SdkChipList() {
+  std::string out;
+  for (const TChip& chip : Chips()) {
+    if (chip.sdk.empty()) continue;
+    if (!out.empty()) out += ", ";
+    out += chip.name;
+  }
+  return out;
+}
+
 // The --generator names, comma-separated, for messages, and the nearest of
 // them to a name typed (DidYouMean).
 std::string GeneratorNameList() {
@@ -188,8 +200,11 @@ constexpr TOptionEntry kOptionTable[] = {
      },
      .help = [] {
        return std::string("the best setting of each rate as the statements a firmware\n"
-             "writes, in the vendor's header names (LANG: c), for the\n"
-             "UART --generator's chip names (the family's first otherwise)");
+             "writes, in the vendor's header names, for the UART\n"
+             "--generator's chip names (the family's first otherwise);\n"
+             "LANG c: the call of its SDK for a chip set through one\n"
+             "(" + SdkChipList() + "), its comment\n"
+             "the setting the SDK programs; c-registers: the registers");
      }},
     {.name = "--clock", .takes = TOptionTakes::kRequired, .metavar = "NAME",
      .applies = kGeneratorView | kGeneratorDetail,

@@ -44,6 +44,12 @@ inline constexpr TViewSet kNamedGeneratorViews =
 inline constexpr TViewSet kCustomViews = kCustomView | kCustomDetail | kCustomCrystals;
 inline constexpr TViewSet kGeneratorViews = kNamedGeneratorViews | kCustomViews;
 inline constexpr TViewSet kLinkViews = kLinkView | kLinkDetail | kLinkCrystals;
+
+// The languages --code takes: C, a firmware's call of its chip's SDK where
+// the chip names one (TChip::sdk) and the register statements otherwise;
+// C of the register statements whatever the chip.
+inline constexpr std::string_view kCodeC = "c";
+inline constexpr std::string_view kCodeRegisters = "c-registers";
 inline constexpr TViewSet kDetailViews =
     kTableDetail | kGeneratorDetail | kCustomDetail | kLinkDetail;
 inline constexpr TViewSet kCrystalViews =

@@ -103,11 +103,15 @@ void RefuseRest(std::span<const std::string> rest) {
   if (!rest.empty()) throw TUsageError{"unexpected argument '" + Echoed(rest[0]) + "'"};
 }
 
-// The code of --code: C alone, the text form alone, and a family whose
-// registers a firmware writes.
+// The code of --code: C alone (c: the call of the chip's SDK where it has
+// one, its registers otherwise; c-registers: the registers), the text form
+// alone, and a family whose registers a firmware writes.
 TGeneratorRequest CodeRequest(const TCommandLine& line, const TGeneratorFamily& family,
                               int32_t fosc) {
-  if (*line.code != "c") throw TUsageError{"--code takes c, not '" + Echoed(*line.code) + "'"};
+  if (*line.code != kCodeC && *line.code != kCodeRegisters) {
+    throw TUsageError{"--code takes " + std::string(kCodeC) + " or " +
+                      std::string(kCodeRegisters) + ", not '" + Echoed(*line.code) + "'"};
+  }
   if (line.json || line.csv) throw TUsageError{"--code prints C; it takes no --json or --csv"};
   if (family.code == nullptr && family.fixed_clock != 0) {
     throw TUsageError{"--code: " + std::string(family.name) +
@@ -120,7 +124,15 @@ TGeneratorRequest CodeRequest(const TCommandLine& line, const TGeneratorFamily& 
   const std::string_view instance = line.chip != nullptr && !line.chip->code_instance.empty()
                                         ? line.chip->code_instance
                                         : family.code_instance;
-  return {family, fosc, true, std::string(instance)};
+  std::optional<size_t> call_driver;
+  if (*line.code == kCodeC && line.chip != nullptr && !line.chip->sdk.empty()) {
+    call_driver = DriverIndex(family, line.chip->sdk);
+    if (!call_driver || family.drivers[*call_driver].code_call.empty()) {
+      throw TFailure("chip " + std::string(line.chip->name) + " names no SDK call of " +
+                     std::string(family.name));
+    }
+  }
+  return {family, fosc, true, std::string(instance), call_driver};
 }
 
 // What --help or --version asks for.

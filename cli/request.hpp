@@ -65,6 +65,9 @@ struct TGeneratorRequest {
   int32_t fosc = 0;
   bool code = false;
   std::string instance = {};
+  // With code: the index of the driver whose call the code is (the chip's
+  // SDK, --code c), nullopt for the register statements.
+  std::optional<size_t> call_driver = {};
 };
 
 // A generator at fosc, one line per rate and mode (--detail).

@@ -82,6 +82,16 @@ TOutcome Outcome(const TRequest& request) {
                                      format, output),
                          "the table");
         } else if constexpr (std::is_same_v<TAsked, TGeneratorRequest>) {
+          if (view.code && view.call_driver) {
+            return Printed(GeneratorCallCode(view.family, *view.call_driver, view.fosc, rates,
+                                             view.instance,
+                                             [&](std::span<const int32_t> part) {
+                                               return RateRecords(view.family, view.fosc, part,
+                                                                  tolerance);
+                                             },
+                                             format),
+                           "the code");
+          }
           if (view.code) {
             return Printed(GeneratorCode(view.family, view.fosc, rates, view.instance,
                                          [&](std::span<const int32_t> part) {

@@ -1192,9 +1192,22 @@ std::string CodeValue(uint64_t value, int digits) {
   return FaultWordText(value, digits);
 }
 
-// The most statements a family's code has a rate; the cell limit counts a
-// rate as this many lines and its comment.
-constexpr uint64_t kMostCodeLines = 8;
+// The most statements a family's code has a rate, its clock check
+// included; the cell limit counts a rate as this many lines and its comment.
+constexpr uint64_t kMostCodeLines = 11;
+
+// The preprocessor check that the firmware's clock macro is fosc, where the
+// family names one (code_clock_macro); empty otherwise.
+//   #if F_CPU != 16000000
+//   #error "F_CPU is not 16000000, the clock these settings are for"
+//   #endif
+std::string ClockCheck(const TGeneratorFamily& family, int32_t fosc) {
+  if (family.code_clock_macro.empty()) return {};
+  const std::string macro(family.code_clock_macro);
+  const std::string hz = std::to_string(fosc);
+  return "#if " + macro + " != " + hz + "\n#error \"" + macro + " is not " + hz +
+         ", the clock these settings are for\"\n#endif\n";
+}
 
 }  // namespace
 
@@ -1212,6 +1225,7 @@ std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
              family.RegisterText(r.mode, r.best.units) + ", " +
              DecimalText(r.best.rate, format) + " baud, error " +
              DecimalText(r.best.error, format) + " % */\n";
+      out += ClockCheck(family, fosc);
       for (const TCodeLine& line : family.code(r.mode, r.best.units)) {
         const std::string target = WithInstance(line.target, instance);
         switch (line.kind) {
@@ -1226,6 +1240,49 @@ std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
             break;
         }
       }
+    }
+  });
+  return out;
+}
+
+std::string GeneratorCallCode(const TGeneratorFamily& family, size_t driver_index, int32_t fosc,
+                              std::span<const int32_t> rates, std::string_view instance,
+                              const TRecordsFor<TRateRecord>& records, TNumberFormat format) {
+  CheckCells(rates.size(), kMostCodeLines + 1);
+  const TDriverRounding& driver = family.drivers[driver_index];
+  const size_t modes = family.modes.size();
+  std::string out;
+  ForEachPart(rates, [&](std::span<const int32_t> part) {
+    const std::vector<TRateRecord> part_records = records(part);
+    for (size_t r = 0; r < part.size(); ++r) {
+      if (!out.empty()) out += '\n';
+      out += "/* " + std::to_string(part[r]) + " baud at " + MegahertzText(fosc) +
+             " MHz, as " + std::string(driver.name) + " programs it (" +
+             std::string(driver.version) + "): ";
+      const TRateRecord* set = nullptr;
+      for (size_t m = 0; m < modes && set == nullptr; ++m) {
+        const TRateRecord& record = part_records[r * modes + m];
+        if (record.drivers[driver_index]) set = &record;
+      }
+      if (set == nullptr) {
+        out += "no setting known for this rate */\n";
+      } else {
+        const TDriverSetting& d = *set->drivers[driver_index];
+        out += std::string(family.register_name) + " " +
+               family.RegisterText(set->mode, d.setting.units) + ", " +
+               DecimalText(d.setting.rate, format) + " baud, error " +
+               DecimalText(d.setting.error, format) + " %";
+        if (d.fault_word) {
+          out += ", the word " + FaultWordText(*d.fault_word, driver.word_digits) + " written";
+        }
+        out += " */\n";
+      }
+      const std::string call = WithInstance(driver.code_call, instance);
+      const size_t baud_at = call.find("{baud}");
+      out += baud_at == std::string::npos
+                 ? call
+                 : call.substr(0, baud_at) + std::to_string(part[r]) + call.substr(baud_at + 6);
+      out += '\n';
     }
   });
   return out;

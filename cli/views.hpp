@@ -93,16 +93,37 @@ std::string GeneratorTable(const TGeneratorFamily& family, int32_t fosc,
 
 // The C code of --code c: for each rate, in order, a comment with the rate,
 // the clock, the mode and register of the best setting over the modes (on
-// a tie the first mode) and its real rate and error, then the family's
-// statements (TGeneratorFamily::code) with "{n}" as `instance`; a blank line
-// between rates. The family has code; the records are BestRecordsAt's.
+// a tie the first mode) and its real rate and error, the check of the
+// family's clock macro where it has one (code_clock_macro: #if, #error,
+// #endif), then the family's statements (TGeneratorFamily::code) with "{n}"
+// as `instance`; a blank line between rates. The family has code; the
+// records are BestRecordsAt's.
 //   /* 115200 baud at 16 MHz: U2X=1, UBRR 16, 117647.06 baud, error 2.12 % */
+//   #if F_CPU != 16000000
+//   #error "F_CPU is not 16000000, the clock these settings are for"
+//   #endif
 //   UBRR0H = 0x00;
 //   UBRR0L = 0x10;
 //   UCSR0A |= (1 << U2X0);
 std::string GeneratorCode(const TGeneratorFamily& family, int32_t fosc,
                           std::span<const int32_t> rates, std::string_view instance,
                           const TRecordsFor<TBestRecord>& records, TNumberFormat format);
+
+// The C code of --code c for a chip set through its SDK: for each rate, in
+// order, a comment with the rate, the clock, the driver (its name and
+// version) and the setting it programs (register, real rate and error, and
+// the word it wrote where that is a fault: the detail view's figures of that
+// driver), or "no setting known" where that view shows none, then its call
+// (TDriverRounding::code_call) with "{n}" as `instance` and "{baud}" the
+// rate asked; a blank line between rates. The driver is
+// family.drivers[driver_index] and has a call; the records are
+// RateRecords', the setting that of a rate's first mode the driver uses.
+//   /* 115200 baud at 80 MHz, as ESP-IDF programs it (...): CLKDIV 694+7/16,
+//      115201.15 baud, error 0.00 % */
+//   uart_set_baudrate(UART_NUM_0, 115200);
+std::string GeneratorCallCode(const TGeneratorFamily& family, size_t driver_index, int32_t fosc,
+                              std::span<const int32_t> rates, std::string_view instance,
+                              const TRecordsFor<TRateRecord>& records, TNumberFormat format);
 
 // One line per record (RateRecords; for the divisor table TableRecords, and
 // its divmask, which also brings the table's own columns): the best setting

@@ -331,7 +331,7 @@ const std::vector<std::string>& ValueWords() {
         "8N1", "9E2", "5O1.5", "8N3",
         // drivers, chips, boards, measured rates, register lists and code
         "avr,setting=Arduino-usbserial", "avr,mode=U2X=1,register=16:8", "stm32f103,clock=hsi",
-        "due:usb", "rate=43087.5", "rate=0", "uno,tolerance=1%", "c", "hsi", "apb2",
+        "due:usb", "rate=43087.5", "rate=0", "uno,tolerance=1%", "c", "c-registers", "hsi", "apb2",
     };
     for (const TGeneratorName& name : GeneratorNames()) list.emplace_back(name.name);
     for (const TChip& chip : Chips()) list.emplace_back(chip.name);

@@ -181,7 +181,9 @@ TEST_P(DriverRow, WritesTheRowsOfItsArithmetic) {
     ASSERT_TRUE(write.has_value()) << family.modes[m].label;
     EXPECT_EQ(family.RegisterText(m, write->units), row.register_text);
     EXPECT_EQ(
-        DecimalText(FamilySettingAt(family, m, row.fclk, row.baud, write->units, kTwoPercent).rate),
+        DecimalText(FamilySettingAt(family, m, write->clock != 0 ? write->clock : row.fclk,
+                                    row.baud, write->units, kTwoPercent)
+                        .rate),
         row.rate);
     EXPECT_EQ(write->fault_word, row.fault_word);
   }

@@ -1,11 +1,13 @@
 // The catalogue of chips and boards holds together: every name is one
 // part's, every chip's generator is a family, every board's end is a chip
 // (or says why it is none), with no clock where its family has its own,
-// every driver a board names is its family's, and every tolerance is one
-// the link check takes.
+// every driver a board names is its family's, every chip's SDK a driver of
+// its family with a call, and every tolerance is one the link check takes.
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +45,15 @@ TEST(Parts, ChipsNameAFamilyAndTheirClocks) {
     EXPECT_FALSE(chip.source.empty()) << where;
     const TGeneratorFamily* family = FindGeneratorFamily(chip.family);
     ASSERT_NE(family, nullptr) << where << ": no family " << chip.family;
+    // A chip's SDK is a driver of its family that a firmware calls.
+    if (!chip.sdk.empty()) {
+      const TDriverRounding* sdk = nullptr;
+      for (const TDriverRounding& driver : family->drivers) {
+        if (driver.name == chip.sdk) sdk = &driver;
+      }
+      ASSERT_NE(sdk, nullptr) << where << ": " << family->name << " has no driver " << chip.sdk;
+      EXPECT_FALSE(sdk->code_call.empty()) << where;
+    }
     // A chip that shares a family's name is that family's.
     if (const TGeneratorFamily* same = FindGeneratorFamily(chip.name)) {
       EXPECT_EQ(same, family) << where;
@@ -74,8 +85,21 @@ TEST(Parts, BoardsNameTwoEndsOfChips) {
     // The microcontroller's end is always known; a board without a bridge,
     // or whose bridge's rate is not known, says so in its usb end's uart.
     ASSERT_FALSE(board.mcu.chip.empty()) << where;
-    for (const TBoardEnd* end : {&board.mcu, &board.usb}) {
-      const std::string at = where + (end == &board.usb ? ":usb" : "");
+    // Every end by its name after the board's: "", ":usb", ":pl011"; a
+    // further side is named once, lower case, and is no usb.
+    std::vector<std::pair<std::string, const TBoardEnd*>> ends = {{"", &board.mcu},
+                                                                  {":usb", &board.usb}};
+    std::set<std::string_view> sides;
+    for (const TBoardSide& other : board.sides) {
+      EXPECT_TRUE(LowerCase(other.side)) << where;
+      EXPECT_NE(other.side, "usb") << where;
+      EXPECT_TRUE(sides.insert(other.side).second) << where << ":" << other.side << " twice";
+      std::string suffix(1, ':');
+      suffix.append(other.side);
+      ends.emplace_back(std::move(suffix), &other.end);
+    }
+    for (const auto& [suffix, end] : ends) {
+      const std::string at = where + suffix;
       EXPECT_FALSE(end->uart.empty()) << at;
       if (end->chip.empty()) {
         EXPECT_EQ(end->clock.hz, 0) << at;

@@ -11,6 +11,7 @@
 #include "veltrano/numbers/failure.hpp"
 #include "veltrano/records/link_records.hpp"
 #include "veltrano/records/rate_records.hpp"
+#include "veltrano/sampling/frame_timing.hpp"
 #include "veltrano/test/family.hpp"
 
 namespace veltrano {
@@ -86,6 +87,48 @@ TEST(RateRecords, DriverSettingsWhereTheDriverHasOne) {
     EXPECT_TRUE(record.drivers.empty());
     EXPECT_FALSE(record.table.has_value());
   }
+}
+
+// arduino-esp32 on the ESP32 at an APB of 80 MHz: REF_TICK (1 MHz) up to
+// 250000 baud, whose CLKDIV 16 MHz / baud cut runs at 16 MHz / clk_div,
+// APB above it; the link check times the REF_TICK setting at 1 MHz.
+TEST(RateRecords, ArduinoEsp32SwitchesToRefTickAt250000) {
+  const TGeneratorFamily& esp = *FindGeneratorFamily("esp32");
+  const struct {
+    int32_t baud;
+    const char* reg;
+    const char* rate;
+    int32_t clock;
+  } cases[] = {
+      {9600, "104+2/16", "9603.84", 1000000},      {115200, "8+10/16", "115942.03", 1000000},
+      {230400, "4+5/16", "231884.06", 1000000},    {249999, "4+0/16", "250000.00", 1000000},
+      {250000, "4+0/16", "250000.00", 1000000},    {250001, "319+15/16", "250048.84", 80000000},
+      {460800, "173+9/16", "460929.06", 80000000},
+  };
+  for (const auto& c : cases) {
+    const std::vector<int32_t> rates = {c.baud};
+    const std::vector<TRateRecord> records = RateRecords(esp, 80000000, rates, kTwoPercent);
+    ASSERT_EQ(records.size(), 1u);
+    ASSERT_EQ(esp.drivers.at(1).name, "arduino-esp32");
+    const std::optional<TDriverSetting>& arduino = records[0].drivers.at(1);
+    ASSERT_TRUE(arduino.has_value()) << c.baud;
+    EXPECT_EQ(esp.RegisterText(0, arduino->setting.units), c.reg) << c.baud;
+    EXPECT_EQ(DecimalText(arduino->setting.rate), c.rate) << c.baud;
+    EXPECT_EQ(arduino->clock, c.clock) << c.baud;
+  }
+  // 230400: 16 MHz / 69 against the best at 80 MHz, 1.28 GHz / 5556.
+  TLinkEndSpec arduino;
+  arduino.family = esp;
+  arduino.fclk = 80000000;
+  arduino.driver = 1;
+  TLinkEndSpec best = arduino;
+  best.driver = std::nullopt;
+  const std::vector<int32_t> rates = {230400};
+  const std::vector<TLinkRecord> link =
+      LinkRecords(arduino, best, ParseFrameFormat("8N1"), rates, kTwoPercent);
+  ASSERT_EQ(link.size(), 1u);
+  EXPECT_EQ(link[0].a.clock, 1000000);
+  EXPECT_EQ(link[0].a_to_b.ratio, "463/460");
 }
 
 // The best over the modes goes to the mode first in the family's order on a

@@ -482,6 +482,9 @@ TEST(LinkViewTest, BoardsAndChipsByName) {
        {"works", "works"}},
       {{"--end", "bluepill,clock=hsi,tolerance=1%", "--end", "cp2102", "--rates", "115200"},
        {"works", "works"}},
+      // The Pi 4's PL011 (Linux at 48 MHz: 26/3 and 3/16) against the Uno's 16U2.
+      {{"--end", "pi4:pl011", "--end", "uno:usb", "--rates", "115200,921600"},
+       {"works", "works", "fails", "fails"}},
   };
   for (const auto& link : links) EXPECT_EQ(verdicts(link.args), link.verdicts) << link.args[1];
 
@@ -506,6 +509,17 @@ TEST(LinkViewTest, BoardsAndChipsByName) {
   EXPECT_NE(esp32.out.find(R"("generator": "esp32", "part": null, "mode": null, "fosc": 80000000,)"),
             std::string::npos)
       << esp32.out << esp32.message;
+  // A board's further end by its side in any letter case, its chip's clock
+  // by name: the Pi 3's PL011 at the older 3 MHz, as Linux sets it.
+  const TOutcome pl011 = RunArgs({"--json", "--end", "PI3:PL011,clock=uart3", "--end", "cp2102",
+                                  "--rates", "115200"});
+  EXPECT_NE(pl011.out.find(R"({"end": "A", "generator": "pl011", "part": "pi3:pl011", "mode": null, )"
+                           R"("fosc": 3000000, "register_given": false, "setting": "linux-pl011",)"),
+            std::string::npos)
+      << pl011.out << pl011.message;
+  EXPECT_NE(pl011.out.find(R"("a": {"mode": "16x", "register": "1/40", "rate": 115384.62,)"),
+            std::string::npos)
+      << pl011.out;
   const TOutcome given =
       RunArgs({"--json", "--end", "stm32f103,clock=hsi,tolerance=1%", "--end", "cp2102"});
   EXPECT_NE(given.out.find(R"("tolerance_ppm": 10000,)"), std::string::npos) << given.out;
@@ -537,6 +551,10 @@ TEST(LinkViewTest, BoardsAndChipsByName) {
        "--end takes a generator's name first, one of " + Families() +
            ", or a chip's or a board's (--help lists them), not 'bluepil'; did you mean "
            "bluepill or bluepill:usb?"},
+      {{"--end", "pi3:pl01", "--end", "cp2102"},
+       "--end takes a generator's name first, one of " + Families() +
+           ", or a chip's or a board's (--help lists them), not 'pi3:pl01'; did you mean "
+           "pi3:pl011 or pi4:pl011?"},
   };
   for (const auto& r : refused) {
     const TOutcome run = RunArgs(r.args);

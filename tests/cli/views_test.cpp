@@ -687,8 +687,8 @@ TEST(CliGeneratorTest, DriverRoundingBesideTheBest) {
   EXPECT_EQ(esp.exit_code, 0);
   // clang-format off
   EXPECT_EQ(esp.out,
-            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%  ESP-IDF_fault\n"
-            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06             no\n");
+            "  baud  mode    best_CLKDIV  best_rate  best_error%  within    max_rate  ESP-IDF_CLKDIV  ESP-IDF_rate  ESP-IDF_error%  ESP-IDF_fault  arduino-esp32_CLKDIV  arduino-esp32_rate  arduino-esp32_error%  arduino-esp32_fault\n"
+            "115555  CLKDIV  69+4/16      115523.47        -0.03  yes     8000000.00  69+3/16            115627.82            0.06             no  8+10/16                        115942.03                  0.33                   no\n");
   // clang-format on
 }
 
@@ -1164,7 +1164,9 @@ TEST(CliGeneratorTest, CodeRefusesWhatItCannotPrint) {
     const char* words;
     const char* message;
   } refused[] = {
-      {"--generator avr --code cpp 16", "--code takes c, not 'cpp'"},
+      {"--generator avr --code cpp 16", "--code takes c or c-registers, not 'cpp'"},
+      {"--generator custom --code c-registers 16",
+       "--code: custom names no vendor's registers to write"},
       {"--generator avr --code c --json 16", "--code prints C; it takes no --json or --csv"},
       {"--generator cp2102 --code c",
        "--code: cp2102 is set by its host's driver; a firmware writes none of its registers"},

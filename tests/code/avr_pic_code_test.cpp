@@ -3,7 +3,9 @@
 // <avr/io.h> for the classic chips named. Debian's avr-libc 2.0.0 has no
 // header of a tinyAVR 1-series, megaAVR 0-series or AVR-Dx chip, and Debian
 // no PIC compiler: those blocks run on the host alone.
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "code_harness.hpp"
 
@@ -24,15 +26,18 @@ std::string AvrExpected(const TShown& s) {
   return std::to_string(ubrr >> 8) + " " + std::to_string(ubrr & 0xFF) + " " +
          std::to_string(ucsra) + "\n";
 }
-std::string AvrHost(const std::string& n) {
-  return "unsigned char UBRR" + n + "H, UBRR" + n + "L, UCSR" + n + "A = 0x20;\n#define U2X" + n +
+// The registers, and F_CPU at the row's clock in Hz (each block checks it).
+std::string AvrHost(const std::string& n, const std::string& hz) {
+  return "#define F_CPU " + hz + "UL\n" + "unsigned char UBRR" + n + "H, UBRR" + n + "L, UCSR" + n + "A = 0x20;\n#define U2X" + n +
          " 1\n";
 }
 std::string AvrPrint(const std::string& n) {
   return "printf(\"%u %u %u\\n\", UBRR" + n + "H, UBRR" + n + "L, UCSR" + n + "A);";
 }
-std::string AvrGcc(const std::string& mcu) {
+// avr-gcc for the chip, F_CPU the clock in Hz where one is given.
+std::string AvrGcc(const std::string& mcu, const std::string& hz) {
   return std::string(VELTRANO_AVR_GCC) + " -mmcu=" + mcu +
+         (hz.empty() ? "" : " -DF_CPU=" + hz + "UL") +
          " -std=c11 -Os -Wall -Wextra -Werror -c {src} -o {obj}";
 }
 
@@ -40,13 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
     Avr, AvrPicCode,
     ::testing::Values(
         TCodeCase{"ATmega328P USART0 at 16 MHz", {"--generator", "atmega328p"}, "16",
-                  "300,9600,57600,115200,1000000", AvrGcc("atmega328p"),
-                  "#include <avr/io.h>\n", AvrHost("0"), AvrPrint("0"), AvrExpected},
+                  "300,9600,57600,115200,1000000", AvrGcc("atmega328p", "16000000"),
+                  "#include <avr/io.h>\n", AvrHost("0", "16000000"), AvrPrint("0"), AvrExpected},
         TCodeCase{"ATmega32U4 USART1 at 16 MHz", {"--generator", "atmega32u4"}, "16",
-                  "9600,115200,250000", AvrGcc("atmega32u4"), "#include <avr/io.h>\n",
-                  AvrHost("1"), AvrPrint("1"), AvrExpected},
+                  "9600,115200,250000", AvrGcc("atmega32u4", "16000000"),
+                  "#include <avr/io.h>\n", AvrHost("1", "16000000"), AvrPrint("1"), AvrExpected},
         TCodeCase{"avr (USART0) at 20 MHz", {"--generator", "avr"}, "20", "300,4800,230400",
-                  AvrGcc("atmega2560"), "#include <avr/io.h>\n", AvrHost("0"), AvrPrint("0"),
+                  AvrGcc("atmega2560", "20000000"), "#include <avr/io.h>\n",
+                  AvrHost("0", "20000000"), AvrPrint("0"),
                   AvrExpected}),
     CaseName);
 
@@ -57,13 +63,18 @@ std::string AvrDxExpected(const TShown& s) {
   const unsigned ctrlb = 0xC0u | (s.mode == "CLK2X=1" ? 0x02u : 0u);
   return s.reg + " " + std::to_string(ctrlb) + "\n";
 }
-std::string AvrDxHost(const std::string& n) {
+// The AVR-Dx USART's registers as the chip's header names them.
+std::string AvrDxRegisters(const std::string& n) {
   return "typedef struct { unsigned short BAUD; unsigned char CTRLB; } USART_t;\n"
          "USART_t USART" +
          n +
          " = {0, 0xC4};\n"
          "#define USART_RXMODE_gm 0x06\n#define USART_RXMODE_NORMAL_gc 0x00\n"
          "#define USART_RXMODE_CLK2X_gc 0x02\n";
+}
+// The registers, and F_CPU at the row's clock in Hz (each block checks it).
+std::string AvrDxHost(const std::string& n, const std::string& hz) {
+  return "#define F_CPU " + hz + "UL\n" + AvrDxRegisters(n);
 }
 std::string AvrDxPrint(const std::string& n) {
   return "printf(\"%u %u\\n\", USART" + n + ".BAUD, USART" + n + ".CTRLB);";
@@ -76,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(AvrDx, AvrPicCode,
                                                      "300,9600,115200,1250000,2000000",
                                                      "",
                                                      "",
-                                                     AvrDxHost("0"),
+                                                     AvrDxHost("0", "20000000"),
                                                      AvrDxPrint("0"),
                                                      AvrDxExpected},
                                            TCodeCase{"avr-dx (USART0) at 24 MHz",
@@ -85,10 +96,57 @@ INSTANTIATE_TEST_SUITE_P(AvrDx, AvrPicCode,
                                                      "1200,57600,3000000",
                                                      "",
                                                      "",
-                                                     AvrDxHost("0"),
+                                                     AvrDxHost("0", "24000000"),
                                                      AvrDxPrint("0"),
                                                      AvrDxExpected}),
                          CaseName);
+
+// The clock check that opens each AVR block: a build at the clock the
+// block was computed for passes, one at another clock or without F_CPU
+// fails with the block's #error, for the classic chips under avr-gcc and
+// for the AVR-Dx family on the host (Debian has no header of those chips).
+TEST(AvrClockCheck, RefusesABuildAtAnotherClock) {
+  const struct {
+    const char* generator;
+    const char* mhz;
+    const char* f_cpu;  // -DF_CPU=...; empty: none defined
+    bool builds;
+  } cases[] = {
+      {"atmega328p", "16", "16000000UL", true},
+      {"atmega328p", "16", "8000000UL", false},
+      {"atmega328p", "16", "", false},
+      {"atmega328p", "18.432", "18432000", true},
+      {"atmega328p", "18.432", "18432001", false},
+      {"attiny1614", "20", "20000000UL", true},
+      {"attiny1614", "20", "16000000UL", false},
+  };
+  const TScratch scratch;
+  for (const auto& c : cases) {
+    const std::string where =
+        std::string(c.generator) + " at " + c.mhz + " MHz, F_CPU " + c.f_cpu;
+    const std::vector<std::string> blocks =
+        CodeBlocks({"--generator", c.generator}, "9600", c.mhz);
+    ASSERT_EQ(blocks.size(), 1u) << where;
+    const bool classic = std::string(c.generator) == "atmega328p";
+    const std::string src =
+        scratch.Write("clock.c", (classic ? "#include <avr/io.h>\n" : AvrDxRegisters("0")) +
+                                     "void set_baud(void) {\n" + blocks[0] + "}\n");
+    const std::string compiler = classic ? std::string(VELTRANO_AVR_GCC) + " -mmcu=atmega328p"
+                                         : std::string(VELTRANO_HOST_CC);
+    const std::string define = *c.f_cpu == '\0' ? "" : std::string(" -DF_CPU=") + c.f_cpu;
+    std::string out;
+    const bool built = RunCommand(compiler + define + " -std=c11 -Wall -Werror -c " + src +
+                                      " -o " + scratch.Path("clock.o"),
+                                  out);
+    EXPECT_EQ(built, c.builds) << where << "\n" << blocks[0] << out;
+    if (!c.builds) {
+      const std::string hz = std::to_string(std::lround(std::stod(c.mhz) * 1e6));
+      EXPECT_NE(out.find("F_CPU is not " + hz + ", the clock these settings are for"),
+                std::string::npos)
+          << where << "\n" << out;
+    }
+  }
+}
 
 // The PIC EUSART: SPBRGH:SPBRG = the register text, BRGH (bit 2 of TXSTA)
 // and BRG16 (bit 3 of BAUDCON) as the mode's label says. TXSTA starts with

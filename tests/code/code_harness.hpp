@@ -85,9 +85,10 @@ inline std::vector<TShown> ShownSettings(const std::vector<std::string>& generat
 
 // The code of each rate, in order, without its comment line.
 inline std::vector<std::string> CodeBlocks(const std::vector<std::string>& generator,
-                                    const std::string& rates, const std::string& mhz) {
+                                    const std::string& rates, const std::string& mhz,
+                                    const std::string& lang = "c") {
   std::vector<std::string> args = generator;
-  args.insert(args.end(), {"--rates", rates, "--code", "c"});
+  args.insert(args.end(), {"--rates", rates, "--code", lang});
   if (!mhz.empty()) args.push_back(mhz);
   const cli::TOutcome run = RunArgs(args);
   EXPECT_EQ(run.exit_code, 0) << run.message;
@@ -150,6 +151,9 @@ struct TCodeCase {
   std::string host_print;
   // What host_print prints for the setting shown.
   std::function<std::string(const TShown&)> expected;
+  // The language of --code: c-registers for a chip set through its SDK,
+  // whose c is the SDK's call (sdk_call_code_test.cpp).
+  std::string lang = "c";
 };
 
 inline void PrintTo(const TCodeCase& c, std::ostream* os) {
@@ -171,7 +175,7 @@ inline std::string CaseName(const ::testing::TestParamInfo<TCodeCase>& info) {
 // names one) and, run on the host, writes the setting shown.
 inline void ExpectCodeOfTheSettingShown(const TCodeCase& c) {
   const std::vector<TShown> shown = ShownSettings(c.generator, c.rates, c.mhz);
-  const std::vector<std::string> blocks = CodeBlocks(c.generator, c.rates, c.mhz);
+  const std::vector<std::string> blocks = CodeBlocks(c.generator, c.rates, c.mhz, c.lang);
   ASSERT_EQ(blocks.size(), shown.size());
   ASSERT_FALSE(blocks.empty());
   const TScratch scratch;

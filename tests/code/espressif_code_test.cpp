@@ -1,4 +1,5 @@
-// The C code of --code c for the ESP32, ESP32-S3/C3 and ESP8266 UARTs, on
+// The C code of --code c-registers for the ESP32, ESP32-S3/C3 and ESP8266
+// UARTs (their --code c is the SDK's call, sdk_call_code_test.cpp), on
 // the harness of code_harness.hpp: each block compiled for the host only,
 // against the names of ESP-IDF's register structures (uart_dev_t's bit
 // fields, every register starting with all bits set to show the rest is
@@ -67,16 +68,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCodeCase{"esp32 UART0 at 80 MHz", {"--generator", "esp32"}, "80",
                   "50,300,9600,115200,5000000", "", "", Esp32Host("0"), Esp32Print("0"),
-                  Esp32Expected},
+                  Esp32Expected, "c-registers"},
         TCodeCase{"esp32 UART0 at 1 MHz", {"--generator", "esp32"}, "1", "300,250000", "", "",
-                  Esp32Host("0"), Esp32Print("0"), Esp32Expected},
+                  Esp32Host("0"), Esp32Print("0"), Esp32Expected, "c-registers"},
         TCodeCase{"esp32-s3 UART0 at 40 MHz", {"--generator", "esp32-s3"}, "40",
                   "50,300,9600,115200,1000000", "", "", Esp32S3Host("0"), Esp32S3Print("0"),
-                  Esp32S3Expected},
+                  Esp32S3Expected, "c-registers"},
         TCodeCase{"esp32-c3 UART0 at 80 MHz", {"--generator", "esp32-c3"}, "80", "300,115200",
-                  "", "", Esp32S3Host("0"), Esp32S3Print("0"), Esp32S3Expected},
+                  "", "", Esp32S3Host("0"), Esp32S3Print("0"), Esp32S3Expected, "c-registers"},
         TCodeCase{"esp8266 UART0 at 80 MHz", {"--generator", "esp8266"}, "80",
-                  "1,300,115200,1000000", "", "", kEsp8266Host, kEsp8266Print, Esp8266Expected}),
+                  "1,300,115200,1000000", "", "", kEsp8266Host, kEsp8266Print, Esp8266Expected,
+                  "c-registers"}),
     CaseName);
 
 }  // namespace

@@ -44,7 +44,9 @@ TLinkEndRecord DriverRecord(const TLinkEndSpec& end, int32_t baud, TPercent tole
     const std::optional<TDriverWrite> write = driver.units(m, fclk, baud);
     if (!write) continue;
     record.mode = m;
-    record.setting = FamilySettingAt(end.family, m, fclk, baud, write->units, tolerance);
+    record.clock = write->clock;
+    record.setting = FamilySettingAt(end.family, m, write->clock != 0 ? write->clock : fclk, baud,
+                                     write->units, tolerance);
     record.fault_word = write->fault_word;
     return record;
   }
@@ -78,8 +80,8 @@ TLinkEndRecord EndRecord(const TLinkEndSpec& end, size_t rate_index, int32_t bau
 }
 
 TLinkEnd EndOf(const TLinkEndSpec& spec, const TLinkEndRecord& record, const TFrameFormat& format) {
-  return FamilyEnd(spec.family, record.mode, ClockOf(spec), record.setting.units, *record.receiver,
-                   spec.ppm, format);
+  return FamilyEnd(spec.family, record.mode, record.clock != 0 ? record.clock : ClockOf(spec),
+                   record.setting.units, *record.receiver, spec.ppm, format);
 }
 
 TLinkDirection Direction(const TLinkEnd& tx, const TLinkEnd& rx, const TFrameFormat& format) {

@@ -22,9 +22,11 @@ std::vector<TRateRecord> RateRecords(const TGeneratorFamily& family, int32_t fcl
           record.drivers.emplace_back(std::nullopt);
           continue;
         }
+        const int32_t runs_at = write->clock != 0 ? write->clock : fclk;
         record.drivers.push_back(TDriverSetting{
-            .setting = FamilySettingAt(family, m, fclk, baud, write->units, tolerance),
-            .fault_word = write->fault_word});
+            .setting = FamilySettingAt(family, m, runs_at, baud, write->units, tolerance),
+            .fault_word = write->fault_word,
+            .clock = FamilyClock(family, runs_at)});
       }
       records.push_back(record);
     }
@@ -113,7 +115,8 @@ std::vector<TRecordBitErrors> RecordBitErrors(const TGeneratorFamily& family, in
     errors.push_back({.best = bit_errors(r.mode, fclk, r.baud, r.best.units), .drivers = {}});
     for (const std::optional<TDriverSetting>& driver : r.drivers) {
       errors.back().drivers.push_back(
-          driver ? bit_errors(r.mode, fclk, r.baud, driver->setting.units) : std::nullopt);
+          driver ? bit_errors(r.mode, driver->clock, r.baud, driver->setting.units)
+                 : std::nullopt);
     }
   }
   return errors;

@@ -93,6 +93,21 @@ INSTANTIATE_TEST_SUITE_P(
         TDriverRow{"pl011", "pico-sdk-1", 125000000, 756, 0, "10333/0", "756.07", 0x40},
         TDriverRow{"pl011", "pico-sdk-1", 125000000, 10000000, 0, "1/0", "7812500.00"},
         TDriverRow{"pl011", "pico-sdk-1", 125000000, 100, 0, "65535/0", "119.21"},
+        // Linux amba-pl011: quot = (4 uartclk + baud / 2) / baud up to uartclk
+        // / 16, the nearest divisor in 64ths (2010476 Bd: 1/31, where the
+        // nearest rate is 1/32); IBRD keeps 16 bits of quot >> 6 (45 Bd:
+        // 66666 runs 1130), none where it keeps 0 or 65535 with a fraction;
+        // 4 * 1.2 GHz wraps in 32 bits.
+        TDriverRow{"pl011", "linux-pl011", 48000000, 115200, 0, "26/3", "115176.96"},
+        TDriverRow{"pl011", "linux-pl011", 48000000, 300, 0, "10000/0", "300.00"},
+        TDriverRow{"pl011", "linux-pl011", 48000000, 2010476, 0, "1/31", "2021052.63"},
+        TDriverRow{"pl011", "linux-pl011", 48000000, 3000000, 0, "1/0", "3000000.00"},
+        TDriverRow{"pl011", "linux-pl011", 48000000, 3000001, std::nullopt},
+        TDriverRow{"pl011", "linux-pl011", 3000000, 187500, 0, "1/0", "187500.00"},
+        TDriverRow{"pl011", "linux-pl011", 48000000, 45, 0, "1130/43", "2653.29", 0x411AAB},
+        TDriverRow{"pl011", "linux-pl011", 48234105, 46, std::nullopt},
+        TDriverRow{"pl011", "linux-pl011", 48234600, 46, std::nullopt},
+        TDriverRow{"pl011", "linux-pl011", 1200000000, 115200, 0, "68/32", "1094890.51", 0x1120},
         // Linux 8250: quot = (uartclk + 8 baud) / (16 baud) from uartclk / 16 /
         // 65535 to (uartclk + uartclk / 100) / 16; 56000 runs 57600.
         TDriverRow{"16550", "linux-8250", 1843200, 9600, 0, "12", "9600.00"},
@@ -112,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 // The drivers in the order --detail shows them.
 TEST(Arm16550And8051Drivers, NamesAndOrder) {
   using Names = std::vector<std::string_view>;
-  EXPECT_EQ(test::DriverNames(test::Family("pl011")), (Names{"pico-sdk", "pico-sdk-1"}));
+  EXPECT_EQ(test::DriverNames(test::Family("pl011")), (Names{"pico-sdk", "pico-sdk-1", "linux-pl011"}));
   EXPECT_EQ(test::DriverNames(test::Family("16550")), (Names{"linux-8250"}));
   EXPECT_TRUE(test::Family("8051").drivers.empty());
 }

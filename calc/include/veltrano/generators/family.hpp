@@ -46,10 +46,14 @@ struct TDriverWrite {
   // The word written where it is a fault; nullopt where the chip runs the
   // value the driver meant.
   std::optional<uint64_t> fault_word;
+  // The clock in Hz the UART runs the setting from where the driver moves
+  // it off the clock it was given (arduino-esp32's REF_TICK, 1 MHz, at 250000
+  // baud and below); 0: the clock given.
+  int32_t clock = 0;
   friend constexpr bool operator==(const TDriverWrite&, const TDriverWrite&) = default;
   // A clean write of setting u.
   friend constexpr bool operator==(const TDriverWrite& write, uint64_t units) {
-    return !write.fault_word && write.units == units;
+    return !write.fault_word && write.clock == 0 && write.units == units;
   }
 };
 
@@ -71,6 +75,13 @@ struct TDriverRounding {
   std::optional<TDriverWrite> (*units)(size_t mode, int32_t fclk, int32_t baud) = nullptr;
   // The hexadecimal digits a fault word is shown with ("0x04E20": 5).
   int word_digits = 4;
+  // Where the driver is a library a firmware calls: that call as a C
+  // statement, "{n}" standing for the UART's instance and "{baud}" for the
+  // rate asked, in decimal; its names are the library's own, declared in
+  // the header named beside the entry. Empty where a firmware makes no call
+  // of its own (a host's or a kernel's driver, a core's begin()).
+  //   "uart_set_baudrate(UART_NUM_{n}, {baud});"
+  std::string_view code_call = {};
 };
 
 // The per-bit errors of a setting of a generator that lengthens single bits,
@@ -258,6 +269,12 @@ struct TGeneratorFamily {
   // What "{n}" stands for where no chip names the UART: "0" (USART0), "1",
   // "USART1".
   std::string_view code_instance = "0";
+  // The macro a firmware defines to its clock in Hz, an integer constant,
+  // where the vendor's headers read one (avr-libc's F_CPU, which
+  // <util/delay.h> and <util/setbaud.h> take): each block of --code then
+  // checks it first, so that a build at another clock, or without it, fails
+  // with #error. Empty where the headers read none.
+  std::string_view code_clock_macro = {};
 
   // register_text of the mode with that index.
   std::string RegisterText(size_t mode, uint64_t units) const {

@@ -55,6 +55,10 @@ struct TChip {
   // UART's instance ("0" for the ATmega328P's USART0, "1" for the 16U2's
   // USART1); empty: the family's code_instance.
   std::string_view code_instance = {};
+  // The name of its family's driver that a firmware calls to set a rate
+  // (the chip's SDK), whose call (TDriverRounding::code_call) --code c
+  // prints; empty where a firmware writes the registers itself.
+  std::string_view sdk = {};
   // The document and section the generator and the clocks were taken from.
   std::string_view source = {};
 };
@@ -78,6 +82,14 @@ struct TBoardEnd {
   std::string_view driver = {};
 };
 
+// A further end of a board, named after the board's name and a colon
+// (--end NAME:SIDE): another UART of its processor.
+struct TBoardSide {
+  // Lower case, not "usb": "pl011".
+  std::string_view side = {};
+  TBoardEnd end = {};
+};
+
 struct TBoard {
   // Lower case, as users type it: "uno", "due", "esp32-devkitc".
   std::string_view name = {};
@@ -86,6 +98,8 @@ struct TBoard {
   // NAME:usb).
   TBoardEnd mcu = {};
   TBoardEnd usb = {};
+  // Its further ends (--end NAME:SIDE), each side once; empty for most.
+  std::vector<TBoardSide> sides = {};
   // The schematic or board documentation the ends were taken from.
   std::string_view source = {};
 };

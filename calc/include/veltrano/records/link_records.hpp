@@ -61,6 +61,9 @@ struct TLinkEndRecord {
   TSetting setting;
   const TReceiverModel* receiver = nullptr;
   std::optional<uint64_t> fault_word;
+  // Where the end's driver moves the UART off the end's clock
+  // (TDriverWrite::clock): the clock the setting runs from; 0 otherwise.
+  int32_t clock = 0;
   // The end's driver writes no setting for the rate in any mode it may take
   // (it returns an error): the fields above say nothing.
   bool refused = false;

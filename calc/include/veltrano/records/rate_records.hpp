@@ -30,6 +30,9 @@ struct TTableEntry {
 struct TDriverSetting {
   TSetting setting;
   std::optional<uint64_t> fault_word;
+  // The clock the setting runs from: the record's, or the driver's own
+  // (TDriverWrite::clock).
+  int32_t clock = 0;
 };
 
 struct TRateRecord {

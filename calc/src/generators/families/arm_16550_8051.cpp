@@ -1,6 +1,6 @@
 // ARM PrimeCell PL011, the 16550 and the 8051's serial port: the families
 // pl011, 16550 and 8051, their drivers (the Raspberry Pi Pico SDK, Linux's
-// 8250) and their receivers.
+// amba-pl011 and 8250) and their receivers.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -49,6 +49,13 @@ std::optional<uint64_t> Pl011Parse(const TGeneratorMode& mode, std::string_view 
 //     UARTFBRD (RP2040 register header: UART_UARTFBRD_BITS 0x3F) keeps 0 of
 //     that 0x40, so the chip runs IBRD/0, a whole step of IBRD slower than
 //     meant: a fault whose word is the FBRD written.
+// The call a firmware makes to have the Pico SDK program a rate, in 1.x
+// and 2.x alike: uint uart_set_baudrate(uart_inst_t *uart, uint baudrate) in
+// hardware/uart.h (src/rp2_common/hardware_uart/include, read at 2.2.0
+// a1438dff and 1.5.1 6a7db34f), on the instance uart0 or uart1 (macros of
+// that header); it returns the rate it set.
+constexpr std::string_view kPicoSdkCall = "uart_set_baudrate(uart{n}, {baud});";
+
 std::optional<TDriverWrite> PicoSdkWrite(int32_t fclk, int32_t baud, bool rounded) {
   const auto f = static_cast<uint32_t>(fclk);
   const auto b = static_cast<uint32_t>(baud);
@@ -65,6 +72,34 @@ std::optional<TDriverWrite> PicoSdkUnits(size_t, int32_t fclk, int32_t baud) {
 }
 std::optional<TDriverWrite> PicoSdk1Units(size_t, int32_t fclk, int32_t baud) {
   return PicoSdkWrite(fclk, baud, false);
+}
+
+// Linux's amba-pl011 for an ARM PL011 (raspberrypi/linux
+// drivers/tty/serial/amba-pl011.c at 00031f7d: pl011_set_termios; the
+// Raspberry Pi's UART0), uartclk the clock given, in its unsigned 32-bit
+// arithmetic: serial_core's uart_get_baud_rate takes a rate from 0 to
+// uartclk / 16 as it is (one above is not programmed as asked: nullopt, as
+// for linux-8250), then quot = DIV_ROUND_CLOSEST(uartclk * 4, baud) =
+// (4 * uartclk + baud / 2) / baud, the divisor in 64ths rounded half up
+// (ARM's PL011 has no ST oversampling, so no other branch applies);
+// UARTFBRD takes quot & 0x3F and UARTIBRD quot >> 6, then UARTLCR_H is
+// written. Nothing is checked: where quot >> 6 passes the 16 bits of
+// UARTIBRD (below 4 * uartclk / 2^22, 45 baud at 48 MHz) the register keeps
+// the low 16, a fault whose word is quot; 4 * uartclk wraps from 2^30 Hz, a
+// fault likewise. A kept IBRD of 0, or 65535 with a fraction, has no
+// documented reading: nullopt.
+std::optional<TDriverWrite> LinuxPl011Units(size_t, int32_t fclk, int32_t baud) {
+  const auto clock = static_cast<uint32_t>(fclk);
+  const auto b = static_cast<uint32_t>(baud);
+  if (b > clock / 16) return std::nullopt;
+  const uint32_t quot = (4u * clock + b / 2) / b;
+  const uint32_t ibrd = (quot >> 6) & 0xFFFF;
+  const uint32_t fbrd = quot & 0x3F;
+  if (ibrd == 0 || (ibrd == 0xFFFF && fbrd != 0)) return std::nullopt;
+  const uint64_t units = uint64_t{ibrd} * 64 + fbrd;
+  const bool wrapped = uint64_t{clock} * 4 > UINT32_MAX;
+  if (units != quot || wrapped) return TDriverWrite(units, quot);
+  return units;
 }
 
 // 16550 and compatibles: baud = XIN / (16 * divisor), DLM:DLL 1 to 65535.
@@ -215,11 +250,17 @@ TGeneratorFamily Pl011Family() {
       .register_text = Pl011Text,
       .drivers = {{.name = "pico-sdk",
                    .version = "uart_set_baudrate; 2.0.0 to 2.2.0 (a1438df)",
-                   .units = PicoSdkUnits},
+                   .units = PicoSdkUnits,
+                   .code_call = kPicoSdkCall},
                   {.name = "pico-sdk-1",
                    .version = "uart_set_baudrate; 1.0.1 to 1.5.1 (6a7db34)",
                    .units = PicoSdk1Units,
-                   .word_digits = 2}},
+                   .word_digits = 2,
+                   .code_call = kPicoSdkCall},
+                  {.name = "linux-pl011",
+                   .version = "amba-pl011.c pl011_set_termios; raspberrypi/linux 00031f7",
+                   .units = LinuxPl011Units,
+                   .word_digits = 6}},
       .parse_register = Pl011Parse,
       .receivers = kPl011Receivers,
       .code = Pl011Code,

@@ -203,6 +203,11 @@ const TReceiverModel kPicEusartReceiver{
 
 constexpr std::array<const TReceiverModel*, 2> kAvrReceivers{&kAvrU2x0Receiver, &kAvrU2x1Receiver};
 
+// The clock macro of avr-libc (Debian's avr-libc 2.0.0+Atmel3.6.2), which
+// <util/setbaud.h> refuses to go without and <util/delay.h> reads, and which
+// DxCore and megaTinyCore define as the AVR-Dx and tinyAVR clock alike.
+constexpr std::string_view kAvrClockMacro = "F_CPU";
+
 // The classic USART's statements, as avr-libc's <avr/io.h> names them:
 // UBRRnH and UBRRnL take UBRR = u - 1 (high byte first, as the datasheet's
 // example writes them), U2Xn in UCSRnA set with U2X=1, cleared with U2X=0.
@@ -275,6 +280,7 @@ TGeneratorFamily AvrFamily() {
       .parse_register = ValueMinusOneParse,
       .receivers = kAvrReceivers,
       .code = AvrCode,
+      .code_clock_macro = kAvrClockMacro,
   };
 }
 
@@ -299,6 +305,7 @@ TGeneratorFamily AvrDxFamily() {
       // print the classic tables under "Error Tolerance".
       .receivers = kAvrDxReceivers,
       .code = AvrDxCode,
+      .code_clock_macro = kAvrClockMacro,
   };
 }
 

@@ -43,6 +43,14 @@ constexpr std::array kEsp32Modes{
 // UART_CLKDIV 1 FRAG 0 (one clock a bit, the fastest), stands for it. A
 // fault write's word is clk_div as the driver computes it.
 constexpr uint64_t kEsp32WholeBits = 20;
+
+// The call a firmware makes to have ESP-IDF program a rate, on any of its
+// chips: esp_err_t uart_set_baudrate(uart_port_t uart_num, uint32_t
+// baudrate) in driver/uart.h (components/esp_driver_uart/include, read at
+// 0458add6; the same declaration in the older components/driver), the port
+// UART_NUM_0 to UART_NUM_MAX - 1 (uart_port_t an int, hal/uart_types.h). It
+// reaches uart_ll_set_baudrate with the port's source clock.
+constexpr std::string_view kEspIdfCall = "uart_set_baudrate(UART_NUM_{n}, {baud});";
 std::optional<TDriverWrite> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud) {
   const uint32_t clk_div = (static_cast<uint32_t>(fclk) << 4) / static_cast<uint32_t>(baud);
   const uint64_t whole = (clk_div >> 4) & ((uint64_t{1} << kEsp32WholeBits) - 1);
@@ -50,6 +58,26 @@ std::optional<TDriverWrite> EspIdfUnits(size_t mode, int32_t fclk, int32_t baud)
   const bool wrapped = (static_cast<uint64_t>(fclk) << 4) > UINT32_MAX;
   if (read != clk_div || wrapped) return TDriverWrite(read, clk_div);
   return read;
+}
+
+// arduino-esp32's uartBegin and uartSetBaudRate (cores/esp32/esp32-hal-uart.c
+// at a509e2b, 3.1.x, pull 10643): on a chip with REF_TICK and no XTAL source
+// (SOC_UART_SUPPORT_REF_TICK: the ESP32 and ESP32-S2) a rate of at most
+// REF_TICK_BAUDRATE_LIMIT = 250000 runs from REF_TICK, 1 MHz, a higher one
+// from APB (the clock given), each through ESP-IDF's uart_ll_set_baudrate
+// (EspIdfUnits). Before a509e2b uartBegin tested baudrate <= 250000 alike
+// and uartSetBaudRate kept the clock; 2.x ran APB always. Later releases
+// (0cc8eab, pull 11191: setClockSource; pull 11747) keep the rule where the
+// sketch selects no clock. The scaling of the rate where APB is below
+// 80 MHz (2.x's _get_effective_baudrate) is not followed: APB is taken at
+// the clock given.
+constexpr int32_t kRefTickLimit = 250000;
+constexpr int32_t kRefTickHz = 1000000;
+std::optional<TDriverWrite> ArduinoEsp32Units(size_t mode, int32_t fclk, int32_t baud) {
+  if (baud > kRefTickLimit) return EspIdfUnits(mode, fclk, baud);
+  std::optional<TDriverWrite> write = EspIdfUnits(mode, kRefTickHz, baud);
+  write->clock = kRefTickHz;
+  return write;
 }
 
 // ---------------------------------------------------------------------------
@@ -197,6 +225,11 @@ TGeneratorFamily Esp32Family() {
       .drivers = {{.name = "ESP-IDF",
                    .version = "hal/esp32 uart_ll.h; v5.3.1 (also at 01b912a9)",
                    .units = EspIdfUnits,
+                   .word_digits = 6,
+                   .code_call = kEspIdfCall},
+                  {.name = "arduino-esp32",
+                   .version = "REF_TICK to 250000 Bd, APB above; 3.1 (a509e2b)",
+                   .units = ArduinoEsp32Units,
                    .word_digits = 6}},
       .parse_register = CustomParse,
       // The TRM prints no receiver sampling.
@@ -238,7 +271,8 @@ TGeneratorFamily Esp32S3Family() {
       .drivers = {{.name = "ESP-IDF",
                    .version = "hal/esp32s3 uart_ll.h; v5.3.1",
                    .units = EspIdfS3Units,
-                   .word_digits = 7}},
+                   .word_digits = 7,
+                   .code_call = kEspIdfCall}},
       .search = &kEspSearch,
       .parse_register = EspParse,
       // The technical reference manuals print no receiver sampling.
@@ -259,6 +293,13 @@ constexpr std::array kEsp8266Modes{
 // 0a25866): CLKDIV = ESP8266_CLOCK / baud cut, the 80 MHz it assumes being
 // the clock given here. A quotient of 0 (a rate above the clock) or beyond
 // the 20 bits the field is taken to hold has no documented reading: none.
+// The call a firmware makes to have the core program a rate: void
+// uart_set_baudrate(uart_t* uart, int baud_rate) in cores/esp8266/uart.h
+// (read at 007e495e), on the handle uart_init(UART0 or UART1, ...)
+// returned, which the core keeps per UART and the call names `uart`.
+constexpr std::string_view kEsp8266CoreCall =
+    "uart_set_baudrate(uart, {baud});  /* uart: uart_init's handle of UART{n} */";
+
 std::optional<TDriverWrite> Esp8266CoreUnits(size_t, int32_t fclk, int32_t baud) {
   const auto div = static_cast<uint32_t>(fclk) / static_cast<uint32_t>(baud);
   if (div < 1 || div > 0xFFFFF) return std::nullopt;
@@ -287,7 +328,8 @@ TGeneratorFamily Esp8266Family() {
       .register_text = UnitsText,
       .drivers = {{.name = "esp8266-core",
                    .version = "uart_set_baudrate; esp8266/Arduino uart.cpp 0a25866",
-                   .units = Esp8266CoreUnits}},
+                   .units = Esp8266CoreUnits,
+                   .code_call = kEsp8266CoreCall}},
       .parse_register = UnitsParse,
       // No receiver sampling was found printed.
       .receivers = kEsp8266Receivers,
