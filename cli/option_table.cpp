@@ -24,6 +24,7 @@ constexpr TViewName kViewNames[] = {
     {kCustomDetail, "custom-detail"},
     {kCustomCrystals, "custom-crystals"},
     {kLinkView, "link"},
+    {kLinkDetail, "link-detail"},
     {kLinkCrystals, "link-crystals"},
 };
 
@@ -121,7 +122,8 @@ constexpr TOptionEntry kOptionTable[] = {
      .help = [] {
        return std::string("one line per rate and prescaler (or generator mode): the\n"
              "table's divisor with its exact rate, the best setting\n"
-             "with its rate and signed error");
+             "with its rate and signed error; with --end, every column\n"
+             "of the link's text form");
      }},
     {.name = "--tolerance", .takes = TOptionTakes::kRequired, .metavar = "P",
      .applies = kEveryView & ~kTableView,
@@ -256,7 +258,9 @@ constexpr TOptionEntry kOptionTable[] = {
              "where it has none or mode= is given), register=VALUE as\n"
              "the generator writes it, one per rate separated by ':',\n"
              "tolerance=Nppm or P% of its clock (default 0) and\n"
-             "receiver=MODEL (default the mode's)");
+             "receiver=MODEL (default the mode's). The text form leads\n"
+             "with each direction's verdict, margin and drift, and ends\n"
+             "with one sentence per rate after a blank line");
      }},
     {.name = "--frame", .takes = TOptionTakes::kRequired, .metavar = "FORMAT",
      .applies = kLinkViews,

@@ -23,7 +23,7 @@ namespace veltrano::cli {
 // The views a command line may ask for, one bit each, so that an option
 // states the set it applies to: the divisor table, a named generator and the
 // generator custom, each as its table, its detail and its crystal view, and
-// the link and its crystal view.
+// the link, its detail and its crystal view.
 using TViewSet = uint32_t;
 inline constexpr TViewSet kTableView = 1u << 0;
 inline constexpr TViewSet kTableDetail = 1u << 1;
@@ -36,20 +36,22 @@ inline constexpr TViewSet kCustomDetail = 1u << 7;
 inline constexpr TViewSet kCustomCrystals = 1u << 8;
 inline constexpr TViewSet kLinkView = 1u << 9;
 inline constexpr TViewSet kLinkCrystals = 1u << 10;
+inline constexpr TViewSet kLinkDetail = 1u << 11;
 
 inline constexpr TViewSet kTableViews = kTableView | kTableDetail | kTableCrystals;
 inline constexpr TViewSet kNamedGeneratorViews =
     kGeneratorView | kGeneratorDetail | kGeneratorCrystals;
 inline constexpr TViewSet kCustomViews = kCustomView | kCustomDetail | kCustomCrystals;
 inline constexpr TViewSet kGeneratorViews = kNamedGeneratorViews | kCustomViews;
-inline constexpr TViewSet kLinkViews = kLinkView | kLinkCrystals;
-inline constexpr TViewSet kDetailViews = kTableDetail | kGeneratorDetail | kCustomDetail;
+inline constexpr TViewSet kLinkViews = kLinkView | kLinkDetail | kLinkCrystals;
+inline constexpr TViewSet kDetailViews =
+    kTableDetail | kGeneratorDetail | kCustomDetail | kLinkDetail;
 inline constexpr TViewSet kCrystalViews =
     kTableCrystals | kGeneratorCrystals | kCustomCrystals | kLinkCrystals;
 inline constexpr TViewSet kEveryView = kTableViews | kGeneratorViews | kLinkViews;
 
 // A view's name for the page: "table", "table-detail", "table-crystals",
-// "generator", ..., "custom-crystals", "link", "link-crystals".
+// "generator", ..., "custom-crystals", "link", "link-detail", "link-crystals".
 struct TViewName {
   TViewSet view;
   std::string_view name;

@@ -59,7 +59,7 @@ TViewSet FamilyView(const TCommandLine& line) {
 // The view asked for: with --end the link's, else the family's.
 TViewSet ViewAsked(const TCommandLine& line) {
   if (line.ends.empty()) return FamilyView(line);
-  return line.crystals ? kLinkCrystals : kLinkView;
+  return line.crystals ? kLinkCrystals : line.detail ? kLinkDetail : kLinkView;
 }
 
 bool Given(const TCommandLine& line, const TOptionEntry& option) {
@@ -148,11 +148,6 @@ TRequest LinkRequest(const TCommandLine& line, TRequest request, std::span<const
     throw TUsageError{"--end names each end's generator; " + NamesAnd(names) +
                       " do not apply to a link"};
   }
-  const TOptionEntry& detail = OptionNamed("--detail");
-  if (Given(line, detail)) {
-    throw TUsageError{std::string(detail.name) + " does not apply to a link (" +
-                      ChoosersOf(kLinkViews) + ")"};
-  }
   std::vector<TLinkEndOption> ends;
   for (const std::string& end : line.ends) ends.push_back(ParseEnd(end, request.format));
   TFrameFormat frame;
@@ -201,7 +196,7 @@ TRequest LinkRequest(const TCommandLine& line, TRequest request, std::span<const
   } else {
     RefuseRest(rest);
   }
-  request.view = TLinkRequest{std::move(ends), frame};
+  request.view = TLinkRequest{std::move(ends), frame, line.detail};
   return request;
 }
 

@@ -84,6 +84,8 @@ struct TGeneratorCrystalsRequest {
 struct TLinkRequest {
   std::vector<TLinkEndOption> ends;
   TFrameFormat frame;
+  // --detail: the text form shows every column.
+  bool detail = false;
 };
 
 // The link at each crystal for the one end without a clock (crystal_end).

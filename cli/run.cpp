@@ -121,7 +121,7 @@ TOutcome Outcome(const TRequest& request) {
                                     return LinkRecords(view.ends[0].spec, view.ends[1].spec,
                                                        view.frame, part, tolerance);
                                   },
-                                  format, output),
+                                  format, output, view.detail),
                          "the table");
         } else {
           static_assert(std::is_same_v<TAsked, TLinkCrystalsRequest>);

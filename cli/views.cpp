@@ -23,12 +23,15 @@ namespace {
 // A cell's value before it is written: the text form and JSON each write a
 // kind in their own way.
 struct TValue {
-  enum class TKind { kInteger, kDecimal, kText, kNumberText, kBool, kNull };
+  // kJson: a value that JSON alone writes, by `json` (an array or an
+  // object); the text form shows "-".
+  enum class TKind { kInteger, kDecimal, kText, kNumberText, kBool, kNull, kJson };
   TKind kind = TKind::kNull;
   int64_t integer = 0;
   TDecimal decimal = {};
   std::string text = {};
   bool flag = false;
+  std::function<void(TJsonWriter&)> json = {};
 };
 
 TValue Integer(int64_t integer) {
@@ -48,6 +51,9 @@ TValue Bool(bool flag) {
 }
 TValue Null() {
   return {.kind = TValue::TKind::kNull};
+}
+TValue Json(std::function<void(TJsonWriter&)> json) {
+  return {.kind = TValue::TKind::kJson, .json = std::move(json)};
 }
 
 // A family's mode label or register text: JSON numbers where the keys say
@@ -71,6 +77,7 @@ std::string CellText(const TValue& value, TNumberFormat format) {
     case TValue::TKind::kBool:
       return value.flag ? "yes" : "no";
     case TValue::TKind::kNull:
+    case TValue::TKind::kJson:
       break;
   }
   return "-";
@@ -98,6 +105,8 @@ void WriteJson(TJsonWriter& json, const TValue& value) {
       return json.Bool(value.flag);
     case TValue::TKind::kNull:
       return json.Null();
+    case TValue::TKind::kJson:
+      return value.json(json);
   }
 }
 
@@ -190,6 +199,9 @@ struct TColumn {
   TForms forms = kInEveryForm;
   // Right-aligned in the text form.
   bool right = false;
+  // Its place in the brief text form of a view that has one (the link's),
+  // from 1; 0: in the detail text form (--detail) only.
+  int lead = 0;
   // The JSON member object it belongs to; nullptr for the record's own.
   const TGroupOf<Record>* group = nullptr;
   // Where the text form names the modes on a heading line of their own (a
@@ -650,8 +662,9 @@ std::vector<TColumn<Record>> NullWhere(std::vector<TColumn<Record>> columns,
 
 // An end's columns: the text headings take the prefix "tx_" or "rx_"; JSON
 // writes them in the end's member object. An end that refuses the rate
-// shows only where its setting comes from, and "refused" true in JSON.
-std::vector<TColumn<TEndOfRecord>> EndColumns() {
+// shows only where its setting comes from, and "refused" true in JSON. The
+// brief text form shows its real rate, at rate_lead.
+std::vector<TColumn<TEndOfRecord>> EndColumns(int rate_lead) {
   using E = TEndOfRecord;
   return NullWhere<E>({
       {.heading = "mode",
@@ -666,6 +679,7 @@ std::vector<TColumn<TEndOfRecord>> EndColumns() {
       {.heading = "rate",
        .key = "rate",
        .right = true,
+       .lead = rate_lead,
        .value = [](const E& e) { return Decimal(e.record.setting.rate); }},
       {.heading = "error%",
        .key = "error",
@@ -735,6 +749,54 @@ std::string BitName(const std::vector<TFrameBit>& bits, size_t i) {
   return "stop";
 }
 
+// The key of bit i of the frame in a direction's "samples": "start", the
+// data bits "1" to "9", "parity", "stop", and "stop2" for the bit after the
+// first stop bit (the second of 2 or the half of 1.5).
+std::string SampleBitKey(const std::vector<TFrameBit>& bits, size_t i) {
+  switch (bits[i].kind) {
+    case TBitKind::kStart:
+      return "start";
+    case TBitKind::kData:
+      return std::to_string(i);
+    case TBitKind::kParity:
+      return "parity";
+    case TBitKind::kStop:
+      break;
+  }
+  return i > 0 && bits[i - 1].kind == TBitKind::kStop ? "stop2" : "stop";
+}
+
+// A figure of a sample span: null where the receiver does not take the bit.
+void SpanFigure(TJsonWriter& json, const std::optional<TDecimal>& figure) {
+  if (figure) {
+    json.Decimal(*figure);
+  } else {
+    json.Null();
+  }
+}
+
+// A direction's sample spans (TSampleSpan) as JSON: one object per bit of
+// the frame, {"bit", "from", "to", "sent_from", "sent_to"}.
+void WriteSamples(TJsonWriter& json, const TDirectionOfRecord& d) {
+  json.BeginArray();
+  for (size_t i = 0; i < d.check.samples.size(); ++i) {
+    const TSampleSpan& span = d.check.samples[i];
+    json.BeginObject();
+    json.Key("bit");
+    json.String(SampleBitKey(d.bits, i));
+    json.Key("from");
+    SpanFigure(json, span.from);
+    json.Key("to");
+    SpanFigure(json, span.to);
+    json.Key("sent_from");
+    json.Decimal(span.sent_from);
+    json.Key("sent_to");
+    json.Decimal(span.sent_to);
+    json.EndObject();
+  }
+  json.EndArray();
+}
+
 // The verdict of a rate that an end's driver refuses.
 constexpr std::string_view kRefused = "refused";
 
@@ -770,9 +832,11 @@ std::vector<TColumn<TDirectionOfRecord>> DirectionColumns() {
       {.heading = "margin%",
        .key = "margin",
        .right = true,
+       .lead = 4,
        .value = [](const D& d) { return Decimal(d.check.margin); }},
       {.heading = "bit",
        .key = "bit",
+       .lead = 6,
        .value = [](const D& d) { return Text(BitName(d.bits, d.check.worst_bit)); }},
       {.heading = "worst_bit",
        .key = "worst_bit",
@@ -780,6 +844,7 @@ std::vector<TColumn<TDirectionOfRecord>> DirectionColumns() {
        .value = [](const D& d) { return Integer(static_cast<int64_t>(d.check.worst_bit)); }},
       {.heading = "side",
        .forms = kInTables,
+       .lead = 7,
        .value = [](const D& d) { return Text(d.check.late ? "late" : "early"); }},
       {.heading = "late",
        .key = "late",
@@ -787,6 +852,7 @@ std::vector<TColumn<TDirectionOfRecord>> DirectionColumns() {
        .value = [](const D& d) { return Bool(d.check.late); }},
       {.heading = "verdict",
        .key = "verdict",
+       .lead = 3,
        .value =
            [](const D& d) {
              return Text(d.receiver == nullptr ? std::string(kRefused)
@@ -795,14 +861,125 @@ std::vector<TColumn<TDirectionOfRecord>> DirectionColumns() {
       {.heading = "drift_ppm",
        .key = "drift_ppm",
        .right = true,
+       .lead = 5,
        .value = [](const D& d) { return DriftValue(d.check.drift_limit_ppm); }},
+      {.heading = "samples",
+       .key = "samples",
+       .forms = kInJson,
+       .value = [](const D& d) { return Json([&d](TJsonWriter& json) { WriteSamples(json, d); }); }},
   }, [](const D& d) { return d.receiver == nullptr; }, {"verdict"});
+}
+
+// The marks of the link's sentences: the arrow between the ends and the
+// plus-minus sign, ASCII in the text form, the signs themselves in JSON.
+struct TSentenceMarks {
+  std::string_view arrow;
+  std::string_view plus_minus;
+};
+constexpr TSentenceMarks kTextMarks{"->", "+/-"};
+constexpr TSentenceMarks kJsonMarks{"\u2192", "\u00b1"};
+
+// The figures of the link's sentences, rounded here alone, down (toward
+// minus infinity) to `decimals`: a distance inside a bit and a drift limit
+// are never overstated, a distance outside never understated.
+TDecimal SentenceFigure(TDecimal value, int32_t decimals) {
+  int64_t scaled = value.scaled;
+  for (int32_t d = value.decimals; d > decimals; --d) {
+    scaled = scaled >= 0 ? scaled / 10 : -((-scaled + 9) / 10);
+  }
+  return {scaled, decimals};
+}
+
+// A margin (percent of a bit, 2 decimals) as a distance: "17 % of a bit",
+// "less than 1 % of a bit", "10000 bits or more" at kMarginFloor.
+std::string BitShareText(TDecimal margin, TNumberFormat format) {
+  if (margin.scaled == kMarginFloor) return "10000 bits or more";
+  if (margin.scaled > -100 && margin.scaled < 100) return "less than 1 % of a bit";
+  const TDecimal whole = SentenceFigure(margin, 0);
+  return DecimalText({whole.scaled < 0 ? -whole.scaled : whole.scaled, 0}, format) +
+         " % of a bit";
+}
+
+// A drift limit in ppm as the sentence gives it: "+/-0.86 %", or in ppm
+// below 0.01 %: "+/-40 ppm".
+std::string DriftText(uint32_t ppm, TSentenceMarks marks, TNumberFormat format) {
+  if (ppm < 100) return std::string(marks.plus_minus) + std::to_string(ppm) + " ppm";
+  return std::string(marks.plus_minus) +
+         DecimalText(SentenceFigure({static_cast<int64_t>(ppm), 4}, 2), format) + " %";
+}
+
+// "the start bit", "data bit 3", "the parity bit", "the stop bit", "the
+// second stop bit": bit i of the frame in a sentence.
+std::string BitInSentence(const std::vector<TFrameBit>& bits, size_t i) {
+  switch (bits[i].kind) {
+    case TBitKind::kStart:
+      return "the start bit";
+    case TBitKind::kData:
+      return "data bit " + std::to_string(i);
+    case TBitKind::kParity:
+      return "the parity bit";
+    case TBitKind::kStop:
+      break;
+  }
+  return i > 0 && bits[i - 1].kind == TBitKind::kStop ? "the second stop bit" : "the stop bit";
+}
+
+// Why a failing direction fails: "the stop bit is sampled 34 % of a bit too
+// late".
+std::string FailureText(const TDirectionCheck& check, const std::vector<TFrameBit>& bits,
+                        TNumberFormat format) {
+  return BitInSentence(bits, check.worst_bit) + " is sampled " +
+         BitShareText(check.margin, format) + (check.late ? " too late" : " too early");
+}
+
+// The link at a rate in one sentence, from its figures alone:
+//   "Works both ways at 115200 (8N1): worst sample 17 % of a bit inside;
+//    each clock may drift +/-0.86 %"
+//   "Fails A->B at 230400: the stop bit is sampled 34 % of a bit too late"
+// margin and drift are the link's (the smaller of the directions'), the
+// drift what each clock may be off its nominal frequency, both at once.
+std::string LinkSentence(const TLinkRecord& r, const TLinkEndSpec& a, const TLinkEndSpec& b,
+                         const TFrameFormat& frame, const std::vector<TFrameBit>& bits,
+                         TSentenceMarks marks, TNumberFormat format) {
+  const std::string baud = std::to_string(r.baud);
+  if (r.Refused()) {
+    if (r.a.refused && r.b.refused)
+      return "No link at " + baud + ": the drivers of both ends write no setting for this rate";
+    const bool at_a = r.a.refused;
+    return "No link at " + baud + ": end " + (at_a ? "A" : "B") + "'s driver, " +
+           std::string(SettingSource(at_a ? a : b)) + ", writes no setting for this rate";
+  }
+  const TLinkCheck& c = r.check;
+  const std::string ab = std::string("A") + std::string(marks.arrow) + "B";
+  const std::string ba = std::string("B") + std::string(marks.arrow) + "A";
+  const std::string at = " at " + baud + " (" + FrameFormatText(frame) + ")";
+  switch (c.verdict) {
+    case TVerdict::kWorks:
+      return "Works both ways" + at + ": worst sample " + BitShareText(c.margin, format) +
+             " inside; each clock may drift " + DriftText(*c.drift_limit_ppm, marks, format);
+    case TVerdict::kMarginal:
+      return "Marginal" + at + ": at the nominal clocks the worst sample is " +
+             BitShareText(c.margin, format) + " inside, but each clock may drift only " +
+             DriftText(*c.drift_limit_ppm, marks, format) + ", less than an end's tolerance";
+    case TVerdict::kFails:
+      break;
+  }
+  const bool ab_fails = c.a_to_b.verdict == TVerdict::kFails;
+  const bool ba_fails = c.b_to_a.verdict == TVerdict::kFails;
+  if (ab_fails && ba_fails)
+    return "Fails both ways at " + baud + ": " + ab + " " + FailureText(c.a_to_b, bits, format) +
+           "; " + ba + " " + FailureText(c.b_to_a, bits, format);
+  return "Fails " + (ab_fails ? ab : ba) + " at " + baud + ": " +
+         FailureText(ab_fails ? c.a_to_b : c.b_to_a, bits, format);
 }
 
 // The columns of a whole link, after its directions' in the link view; in
 // the JSON member `group`. Where an end refuses the rate, the verdict is
-// "refused" and the margin and drift null.
-std::vector<TColumn<TLinkRecord>> LinkColumns(const TGroupOf<TLinkRecord>* group) {
+// "refused" and the margin and drift null; the summary is LinkSentence's.
+std::vector<TColumn<TLinkRecord>> LinkColumns(const TGroupOf<TLinkRecord>* group,
+                                              std::span<const TLinkEndOption> ends,
+                                              const TFrameFormat& frame,
+                                              const std::vector<TFrameBit>& bits) {
   using R = TLinkRecord;
   return NullWhere<R>(
       {
@@ -824,8 +1001,16 @@ std::vector<TColumn<TLinkRecord>> LinkColumns(const TGroupOf<TLinkRecord>* group
            .forms = kInJson,
            .group = group,
            .value = [](const R& r) { return DriftValue(r.check.drift_limit_ppm); }},
+          {.heading = "summary",
+           .key = "summary",
+           .forms = kInJson,
+           .group = group,
+           .value =
+               [&a = ends[0].spec, &b = ends[1].spec, frame, &bits](const R& r) {
+                 return Text(LinkSentence(r, a, b, frame, bits, kJsonMarks, {}));
+               }},
       },
-      [](const R& r) { return r.Refused(); }, {"link"});
+      [](const R& r) { return r.Refused(); }, {"link", "summary"});
 }
 
 // The ends as given: {"end", "generator", "part", "mode", "fosc",
@@ -1172,23 +1357,73 @@ std::string CrystalView(const TGeneratorFamily& family, TFamilyKeys keys,
       format, output);
 }
 
+// A line of the link view's text and CSV forms: a record's direction.
+struct TLinkLine {
+  const TLinkRecord& record;
+  bool b_to_a;
+  TEndOfRecord tx;
+  TEndOfRecord rx;
+  TDirectionOfRecord direction;
+};
+
+// The columns of a list that the text and CSV forms show, as columns of a
+// line: the headings with the prefix, the values of the part `of` gives.
+template <typename Record, typename Of>
+void AddLineColumns(std::vector<TColumn<TLinkLine>>& out,
+                    const std::vector<TColumn<Record>>& columns, std::string_view prefix, Of of) {
+  for (const TColumn<Record>& column : columns) {
+    if (!Shown(column, kInTables)) continue;
+    out.push_back({.heading = std::string(prefix) + column.heading,
+                   .forms = column.forms & kInTables,
+                   .right = column.right,
+                   .lead = column.lead,
+                   .value = [of, value = column.value](const TLinkLine& line) {
+                     return value(of(line));
+                   }});
+  }
+}
+
 std::string LinkView(std::span<const TLinkEndOption> ends, const TFrameFormat& frame,
                      std::span<const int32_t> rates, const TRecordsFor<TLinkRecord>& records_for,
-                     TNumberFormat format, TOutput output) {
+                     TNumberFormat format, TOutput output, bool detail) {
   const std::vector<TFrameBit> bits = FrameBits(frame);
-  const auto end_columns = EndColumns();
+  const auto tx_columns = EndColumns(8);
+  const auto rx_columns = EndColumns(9);
   const auto direction_columns = DirectionColumns();
-  const auto link_columns = LinkColumns(nullptr);
+  const auto link_columns = LinkColumns(nullptr, ends, frame, bits);
   const TLinkEndSpec& a = ends[0].spec;
   const TLinkEndSpec& b = ends[1].spec;
+  // The lines' columns: the CSV and detail text forms in this order, the
+  // brief text form those with a lead, in the order of their leads.
+  using L = TLinkLine;
+  std::vector<TColumn<L>> columns = {
+      {.heading = "baud",
+       .forms = kInTables,
+       .right = true,
+       .lead = 1,
+       .value = [](const L& l) { return Integer(l.record.baud); }},
+      {.heading = "dir",
+       .forms = kInTables,
+       .lead = 2,
+       .value = [](const L& l) { return Text(l.b_to_a ? "B>A" : "A>B"); }},
+  };
+  AddLineColumns(columns, tx_columns, "tx_", [](const L& l) -> const TEndOfRecord& { return l.tx; });
+  AddLineColumns(columns, rx_columns, "rx_", [](const L& l) -> const TEndOfRecord& { return l.rx; });
+  AddLineColumns(columns, direction_columns, "",
+                 [](const L& l) -> const TDirectionOfRecord& { return l.direction; });
+  AddLineColumns(columns, link_columns, "", [](const L& l) -> const TLinkRecord& { return l.record; });
+  // The limit counts every column, so that a view is refused alike in
+  // every form.
+  CheckCells(Product(rates.size(), 2), ShownCount(columns, kInText));
+  if (output == TOutput::kText && !detail) {
+    std::erase_if(columns, [](const TColumn<L>& column) { return column.lead == 0; });
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const TColumn<L>& x, const TColumn<L>& y) { return x.lead < y.lead; });
+  }
   const TForms form = output == TOutput::kJson ? kInText : FormOf(output);
-  std::vector<std::string> heading = {"baud", "dir"};
-  std::vector<bool> right_aligned = {true, false};
-  AddHeadings(end_columns, "tx_", form, heading, right_aligned);
-  AddHeadings(end_columns, "rx_", form, heading, right_aligned);
-  AddHeadings(direction_columns, "", form, heading, right_aligned);
-  AddHeadings(link_columns, "", form, heading, right_aligned);
-  CheckCells(Product(rates.size(), 2), heading.size());
+  std::vector<std::string> heading;
+  std::vector<bool> right_aligned;
+  AddHeadings(columns, "", form, heading, right_aligned);
   const auto for_each_record = [&](auto f) {
     ForEachPart(rates, [&](std::span<const int32_t> part) {
       for (const TLinkRecord& record : records_for(part)) f(record);
@@ -1199,21 +1434,21 @@ std::string LinkView(std::span<const TLinkEndOption> ends, const TFrameFormat& f
     TRows view(output);
     view.AddRow(heading);
     view.right_aligned = std::move(right_aligned);
+    // The text form's sentences, one per rate, after the table.
+    std::string sentences;
     for_each_record([&](const TLinkRecord& r) {
       for (const bool b_to_a : {false, true}) {
+        const L line{r, b_to_a, TEndOfRecord{b_to_a ? b : a, b_to_a ? r.b : r.a},
+                     TEndOfRecord{b_to_a ? a : b, b_to_a ? r.a : r.b}, DirectionOf(r, b_to_a, bits)};
         view.NewRow();
-        view.Add(std::to_string(r.baud));
-        view.Add(b_to_a ? "B>A" : "A>B");
-        const TEndOfRecord tx{b_to_a ? b : a, b_to_a ? r.b : r.a};
-        const TEndOfRecord rx{b_to_a ? a : b, b_to_a ? r.a : r.b};
-        const TDirectionOfRecord d = DirectionOf(r, b_to_a, bits);
-        AddRecordCells(view, end_columns, tx, format, form);
-        AddRecordCells(view, end_columns, rx, format, form);
-        AddRecordCells(view, direction_columns, d, format, form);
-        AddRecordCells(view, link_columns, r, format, form);
+        AddRecordCells(view, columns, line, format, form);
       }
+      if (output == TOutput::kText)
+        sentences += LinkSentence(r, a, b, frame, bits, kTextMarks, format) + "\n";
     });
-    return view.Text();
+    std::string text = view.Text();
+    if (!sentences.empty()) text += "\n" + sentences;
+    return text;
   }
 
   std::string out;
@@ -1227,9 +1462,9 @@ std::string LinkView(std::span<const TLinkEndOption> ends, const TFrameFormat& f
     json.Key("baud");
     json.Integer(r.baud);
     json.Key("a");
-    WriteRecord(json, end_columns, TEndOfRecord{a, r.a});
+    WriteRecord(json, tx_columns, TEndOfRecord{a, r.a});
     json.Key("b");
-    WriteRecord(json, end_columns, TEndOfRecord{b, r.b});
+    WriteRecord(json, tx_columns, TEndOfRecord{b, r.b});
     json.Key("a_to_b");
     WriteRecord(json, direction_columns, DirectionOf(r, false, bits));
     json.Key("b_to_a");
@@ -1250,6 +1485,7 @@ std::string LinkCrystalView(std::span<const TLinkEndOption> ends, const TFrameFo
                             const TCrystalRecordsFor<TLinkRecord>& records,
                             TNumberFormat format, TOutput output) {
   static constexpr TGroupOf<TLinkRecord> kLink{"link", [](const TLinkRecord&, size_t) { return true; }};
+  const std::vector<TFrameBit> bits = FrameBits(frame);
   TCrystalGrid<TLinkRecord> grid{
       .count_heading = "works",
       .cells_key = "links",
@@ -1266,7 +1502,7 @@ std::string LinkCrystalView(std::span<const TLinkEndOption> ends, const TFrameFo
           [](const TLinkRecord& r) { return !r.Refused() && r.check.verdict == TVerdict::kWorks; },
   };
   if (output == TOutput::kJson) {
-    grid.record = LinkColumns(&kLink);
+    grid.record = LinkColumns(&kLink, ends, frame, bits);
     grid.record.insert(grid.record.begin(),
                        {.heading = "baud",
                         .key = "baud",

@@ -132,22 +132,27 @@ std::string CrystalView(const TGeneratorFamily& family, TFamilyKeys keys,
                         const TCrystalRecordsFor<TBestRecord>& records, TNumberFormat format,
                         TOutput output);
 
-// The link view: two lines per rate, one per direction (A>B, B>A), each
-// with the transmitter's and the receiver's setting (mode, register, rate,
+// The link view: two lines per rate, one per direction (A>B, B>A). Its CSV
+// form and its detail text form (`detail`) show every column, in this order:
+// the transmitter's and the receiver's setting (mode, register, rate,
 // error, and where it comes from: a driver's name, with the word it wrote
 // where that is a fault, "best" or "register"), the receiver model, the exact ratio of their rates and its
 // percentage, the receiver's window for the frame (the slowest and fastest
 // incoming rate relative to its own, in percent, and its tolerance, the
 // narrower side in bit times, to 3 decimals), the worst sample's margin
 // in percent of a bit, its bit and side, the direction's verdict and drift
-// limit, and the link's verdict.
+// limit, and the link's verdict. The brief text form leads with the answer:
+// baud, direction, verdict, margin, drift limit, the worst sample's bit and
+// side, the transmitter's and the receiver's real rate. Both text forms end
+// with one sentence per rate after a blank line; JSON has it as the link's
+// "summary". Each direction in JSON lists its "samples" (TSampleSpan).
 //   JSON: {"frame", "ends": [{"end", "generator", "part", "mode", "fosc",
 //     "register_given", "setting", "tolerance_ppm", "receiver"}], "records":
 //     [{"baud", "a", "b", "a_to_b", "b_to_a", "link"}]}
 // The records are LinkRecords' for the ends.
 std::string LinkView(std::span<const TLinkEndOption> ends, const TFrameFormat& frame,
                      std::span<const int32_t> rates, const TRecordsFor<TLinkRecord>& records,
-                     TNumberFormat format, TOutput output);
+                     TNumberFormat format, TOutput output, bool detail = false);
 
 // The crystal view of a link: one row per crystal for the end crystal_end,
 // one column per rate with the link's verdict and margin, and a last column

@@ -1,8 +1,11 @@
 // The link check: the reported AVR cases, the window's limits met exactly,
 // clock tolerances at the drift limit, a transmitter that lengthens one bit,
-// a receiver derated for its fractional divider, and the ends it refuses.
+// a receiver derated for its fractional divider, the ends it refuses, and
+// the sample spans that draw a frame.
+#include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -290,6 +293,84 @@ TEST(LinkCheck, FamilyEndsOfFormulaAndSearchFamilies) {
   const TGeneratorFamily& samd = *FindGeneratorFamily("samd-arith");
   EXPECT_THROW(FamilyEnd(samd, 0, std::numeric_limits<int32_t>::max(), 1, avr, 0, f), TFailure);
   EXPECT_THROW(FamilyEnd(lpc, 0, 0, u, avr, 0, f), TFailure);
+}
+
+// The spans of a direction draw its frame: one per bit, the bits as sent at
+// whole bits from the start edge, a span for each bit the receiver takes and
+// none for the others, and the smallest distance of a span from its bound,
+// the early one from the bit's start, the late one to the bit's end (the
+// frame's end for the last sampled bit), is the margin, the worst bit's own.
+TEST(LinkCheck, SampleSpansGiveTheMargin) {
+  TReceiverModel no_start_check = kMiddle16Receiver;
+  no_start_check.checks_start_bit = false;
+  const TFrameFormat k8N15{8, TParity::kNone, TStopBits::kOneAndHalf};
+  const TFrameFormat k8N2{8, TParity::kNone, TStopBits::kTwo};
+  const TFrameFormat k9E1{9, TParity::kEven, TStopBits::kOne};
+  struct TCase {
+    const TReceiverModel& model;
+    int32_t transmitter_fclk;
+    int32_t receiver_fclk;
+    TFrameFormat format;
+    TVerdict verdict;
+    size_t first_sampled;
+    size_t last_sampled;
+    bool late;  // the worst sample's side: a faster transmitter's bits end early
+  };
+  const TCase cases[] = {
+      {Model("avr-u2x0"), 16000000, 16000000, k8N1, TVerdict::kWorks, 0, 9, false},
+      {Model("avr-u2x0"), 17000000, 15300000, k8N1, TVerdict::kFails, 0, 9, true},
+      {Model("avr-u2x0"), 13000000, 15100000, k8N1, TVerdict::kFails, 0, 9, false},
+      {Model("avr-u2x0"), 16500000, 15700000, k8N15, TVerdict::kWorks, 0, 9, true},
+      {Model("avr-u2x0"), 16600000, 15000000, k8N15, TVerdict::kFails, 0, 9, true},
+      {Model("avr-u2x0"), 16000000, 15300000, k8N2, TVerdict::kWorks, 0, 9, true},
+      {Model("msp430-ucos16"), 17600000, 16900000, k8N2, TVerdict::kWorks, 0, 10, true},
+      {Model("msp430-ucos16"), 18000000, 16900000, k8N2, TVerdict::kFails, 0, 10, true},
+      {Model("avr-u2x0"), 15000000, 16000000, k9E1, TVerdict::kFails, 0, 11, false},
+      {Model("stm32-over16"), 16000000, 16100000, k9E1, TVerdict::kWorks, 0, 11, false},
+      {no_start_check, 16000000, 16500000, k8N1, TVerdict::kWorks, 1, 9, false},
+  };
+  for (const TCase& c : cases) {
+    const std::string label = std::string(c.model.name) + " " + std::to_string(c.transmitter_fclk) +
+                              " " + FrameFormatText(c.format);
+    const TDirectionCheck d = CheckDirection(FormulaEnd(kPlain, c.transmitter_fclk, 1, c.model),
+                                             FormulaEnd(kPlain, c.receiver_fclk, 1, c.model),
+                                             c.format);
+    EXPECT_EQ(d.verdict, c.verdict) << label;
+    EXPECT_EQ(d.late, c.late) << label;
+    const std::vector<TFrameBit> bits = FrameBits(c.format);
+    ASSERT_EQ(d.samples.size(), bits.size()) << label;
+    int64_t edge = 0;  // in 1/10^4 bit
+    int64_t least = INT64_MAX;
+    for (size_t i = 0; i < bits.size(); ++i) {
+      const TSampleSpan& span = d.samples[i];
+      EXPECT_EQ(span.sent_from, (TDecimal{edge, 4})) << label << " bit " << i;
+      edge += 5000 * bits[i].halves;
+      EXPECT_EQ(span.sent_to, (TDecimal{edge, 4})) << label << " bit " << i;
+      const bool taken = i >= c.first_sampled && i <= c.last_sampled;
+      ASSERT_EQ(span.from.has_value(), taken) << label << " bit " << i;
+      ASSERT_EQ(span.to.has_value(), taken) << label << " bit " << i;
+      if (!taken) continue;
+      EXPECT_EQ(span.from->decimals, 4);
+      EXPECT_LE(span.from->scaled, span.to->scaled) << label << " bit " << i;
+      const int64_t bound = i == c.last_sampled ? d.samples.back().sent_to.scaled : span.sent_to.scaled;
+      const int64_t early = span.from->scaled - span.sent_from.scaled;
+      const int64_t late = bound - span.to->scaled;
+      least = std::min({least, early, late});
+      if (i == d.worst_bit) {
+        EXPECT_EQ(d.late ? late : early, d.margin.scaled) << label;
+      }
+    }
+    EXPECT_EQ(least, d.margin.scaled) << label;
+  }
+  // Beyond kSampleSpanLimit bits a span shows the limit, as the margin its floor.
+  const TGeneratorMode one{.label = "one", .oversampling = 1, .max_units = kMaxUnits};
+  const TGeneratorMode slow{.label = "slow", .oversampling = 1 << 17, .max_units = kMaxUnits};
+  const TDirectionCheck floor =
+      CheckDirection(FormulaEnd(one, std::numeric_limits<int32_t>::max(), 1, Model("avr-u2x0")),
+                     FormulaEnd(slow, 1, kMaxBitLength >> 17, Model("avr-u2x0")), k8N1);
+  ASSERT_EQ(floor.margin.scaled, kMarginFloor);
+  EXPECT_EQ(floor.samples[floor.worst_bit].to->scaled,
+            floor.samples[floor.worst_bit].sent_to.scaled + kSampleSpanLimit * 10000);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The link view of veltrano-table through its run core: the receivers'
 // windows as the manuals print them, the reported links, the crystal view of
 // a link against the link view, and the refusals of --end and --frame.
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <string>
@@ -334,7 +335,6 @@ TEST(LinkViewTest, BadEndsAndFramesExitWith2NamingThem) {
       {{"--end", "avr,clock=16,receiver=uart", "--end", good}, "--end avr: receiver takes one of " + Receivers() + ", not 'uart'"},
       {{"--end", good, "--end", good, "--frame", "8N3"}, "--frame: '8N3' is not a frame format: data bits 5 to 9, parity N, E or O, stop bits 1, 1.5 or 2, as in 8N1, 7E2 or 8O1.5."},
       {{"--frame", "8N1", "16"}, "--frame applies to a link (--end)"},
-      {{"--end", good, "--end", good, "--detail"}, "--detail does not apply to a link (--end)"},
       {{"--end", good, "--end", good, "--generator", "avr"}, "--end names each end's generator; --generator, --pre, --bits and the parameters of custom do not apply to a link"},
       {{"--end", "avr,receiver=avr-u2x0", "--end", good}, "no frequency given for an end without clock="},
       {{"--end", good, "--end", good, "16"}, "unexpected argument '16'"},
@@ -371,16 +371,17 @@ TEST(LinkViewTest, BadEndsAndFramesExitWith2NamingThem) {
 
 namespace {
 
-// The link verdicts of a text link view, one per line from its last
-// column; the run must succeed.
-std::vector<std::string> LinkVerdicts(const std::vector<std::string>& args) {
+// The link verdicts of a detail text link view, one per line from its last
+// column, up to the blank line before the sentences; the run must succeed.
+std::vector<std::string> LinkVerdicts(std::vector<std::string> args) {
+  args.emplace_back("--detail");
   std::vector<std::string> found;
   const TOutcome run = RunArgs(args);
   EXPECT_EQ(run.exit_code, 0) << run.message;
   std::istringstream in(run.out);
   std::string line;
   std::getline(in, line);
-  while (std::getline(in, line)) found.push_back(line.substr(line.rfind(' ') + 1));
+  while (std::getline(in, line) && !line.empty()) found.push_back(line.substr(line.rfind(' ') + 1));
   return found;
 }
 
@@ -404,7 +405,9 @@ TEST(LinkViewTest, EndsRunTheirDriversByDefault) {
        {"921600  A>B  CLKDIV   86+12/16                     922190.20       0.06  ESP-IDF     ps/fact"}},
   };
   for (const auto& c : cases) {
-    const TOutcome run = RunArgs(c.args);
+    std::vector<std::string> args = c.args;
+    args.emplace_back("--detail");
+    const TOutcome run = RunArgs(args);
     ASSERT_EQ(run.exit_code, 0) << run.message;
     for (const std::string& line : c.lines) {
       EXPECT_NE(run.out.find("\n" + line), std::string::npos) << line << "\n" << run.out;
@@ -540,4 +543,155 @@ TEST(LinkViewTest, BoardsAndChipsByName) {
     EXPECT_EQ(run.exit_code, 2) << r.args[1];
     EXPECT_EQ(run.message, "veltrano-table: " + r.message);
   }
+}
+
+namespace {
+
+// A text link view split at its blank line: the table's lines and the
+// sentences after it.
+struct TTextLink {
+  std::vector<std::string> table;
+  std::vector<std::string> sentences;
+};
+TTextLink TextLink(const std::vector<std::string>& args) {
+  TTextLink text;
+  const TOutcome run = RunArgs(args);
+  EXPECT_EQ(run.exit_code, 0) << run.message;
+  std::istringstream in(run.out);
+  std::string line;
+  bool after = false;
+  while (std::getline(in, line)) {
+    if (line.empty() && !after) {
+      after = true;
+    } else {
+      (after ? text.sentences : text.table).push_back(line);
+    }
+  }
+  return text;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+}  // namespace
+
+// The text form leads with the answer, within 100 characters, and says it
+// in one sentence per rate after the table; --detail shows every column of
+// the CSV form, in its order, before the same sentences.
+TEST(LinkViewTest, TextLeadsWithTheAnswer) {
+  const std::vector<std::string> due = {"--end", "due", "--end", "due:usb", "--rates",
+                                        "115200,230400,500000"};
+  const TTextLink brief = TextLink(due);
+  ASSERT_EQ(brief.table.size(), 7u);
+  EXPECT_EQ(Words(brief.table[0]),
+            (std::vector<std::string>{"baud", "dir", "verdict", "margin%", "drift_ppm", "bit",
+                                      "side", "tx_rate", "rx_rate"}));
+  for (const std::string& line : brief.table) EXPECT_LE(line.size(), 100u) << line;
+  EXPECT_EQ(Words(brief.table[3]), (std::vector<std::string>{"230400", "A>B", "fails", "-33.59", "-",
+                                                             "stop", "late", "238636.36",
+                                                             "222222.22"}));
+  ASSERT_EQ(brief.sentences.size(), 3u);
+
+  std::vector<std::string> detail_args = due;
+  detail_args.emplace_back("--detail");
+  const TTextLink detail = TextLink(detail_args);
+  std::vector<std::string> csv_args = due;
+  csv_args.emplace_back("--csv");
+  const TOutcome csv = RunArgs(csv_args);
+  ASSERT_EQ(csv.exit_code, 0) << csv.message;
+  std::string csv_heading = csv.out.substr(0, csv.out.find("\r\n"));
+  std::replace(csv_heading.begin(), csv_heading.end(), ',', ' ');
+  ASSERT_FALSE(detail.table.empty());
+  EXPECT_EQ(Words(detail.table[0]), Words(csv_heading));
+  EXPECT_EQ(Words(detail.table[0]).size(), 24u);
+  EXPECT_EQ(detail.sentences, brief.sentences);
+  EXPECT_EQ(csv.out.find("Works"), std::string::npos) << csv.out;
+}
+
+// One sentence per rate: works, fails one way or both, marginal, refused,
+// with the figures rounded to the side that never overstates the room (a
+// margin inside and the drift down, a margin outside up).
+TEST(LinkViewTest, SentencesSayTheVerdict) {
+  const std::string avr0 = "avr,mode=U2X=0,register=0,clock=";
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> sentences;
+  } cases[] = {
+      {{"--end", "due", "--end", "due:usb", "--rates", "115200,230400,500000"},
+       {"Works both ways at 115200 (8N1): worst sample 29 % of a bit inside; each clock may drift "
+        "+/-1.62 %",
+        "Fails both ways at 230400: A->B the stop bit is sampled 34 % of a bit too late; B->A the "
+        "stop bit is sampled 16 % of a bit too early",
+        "Fails A->B at 500000: the stop bit is sampled 11 % of a bit too late"}},
+      {{"--decimal-separator", ",", "--end", "due", "--end", "due:usb", "--rates", "115200"},
+       {"Works both ways at 115200 (8N1): worst sample 29 % of a bit inside; each clock may drift "
+        "+/-1,62 %"}},
+      // 16 / 15.3 MHz is avr-u2x0's fast limit 160/153 itself: the stop
+      // bit's last sample falls on its end and no clock may drift; 10 Hz
+      // faster it falls outside by a hair.
+      {{"--end", avr0 + "16", "--end", avr0 + "15.3", "--rates", "1000000"},
+       {"Works both ways at 1000000 (8N1): worst sample less than 1 % of a bit inside; each clock "
+        "may drift +/-0 ppm"}},
+      {{"--end", avr0 + "16.00001", "--end", avr0 + "15.3", "--rates", "1000000"},
+       {"Fails A->B at 1000000: the stop bit is sampled less than 1 % of a bit too late"}},
+      {{"--end", "avr,clock=16,tolerance=3%", "--end", "avr,clock=16,tolerance=3%", "--rates",
+        "9600"},
+       {"Marginal at 9600 (8N1): at the nominal clocks the worst sample is 43 % of a bit inside, "
+        "but each clock may drift only +/-2.23 %, less than an end's tolerance"}},
+      {{"--end", "lpc,clock=12,setting=flowchart", "--end", "avr,clock=16", "--rates", "500000"},
+       {"No link at 500000: end A's driver, flowchart, writes no setting for this rate"}},
+      {{"--end", "lpc,clock=12,setting=flowchart", "--end", "lpc,clock=12,setting=flowchart",
+        "--rates", "500000"},
+       {"No link at 500000: the drivers of both ends write no setting for this rate"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TextLink(c.args).sentences, c.sentences) << c.args[1];
+}
+
+// JSON: the sentence as the link's summary, with the arrow and the
+// plus-minus sign, and each direction's samples. Two avr-u2x0 at one clock:
+// samples 8, 9 and 10 of 16 must all be inside the bit, the edge found
+// exactly, so each bit is taken from 7/16 to 9/16 into it; the second stop
+// bit is idle line to it. Each clock may drift 7/327 (the stop bit's early
+// side, 160/167): 21406 ppm. Refused, the samples are null.
+TEST(LinkViewTest, JsonCarriesTheSummaryAndTheSamples) {
+  const TOutcome due = RunArgs({"--json", "--end", "due", "--end", "due:usb", "--rates", "230400"});
+  ASSERT_EQ(due.exit_code, 0) << due.message;
+  EXPECT_NE(due.out.find("\"summary\": \"Fails both ways at 230400: A\u2192B the stop bit is sampled "
+                         "34 % of a bit too late; B\u2192A the stop bit is sampled 16 % of a bit "
+                         "too early\"}"),
+            std::string::npos)
+      << due.out;
+
+  const std::string avr = "avr,mode=U2X=0,clock=16,receiver=avr-u2x0";
+  const TOutcome equal =
+      RunArgs({"--json", "--end", avr, "--end", avr, "--rates", "9600", "--frame", "8E2"});
+  ASSERT_EQ(equal.exit_code, 0) << equal.message;
+  std::string samples = "\"samples\": [";
+  const char* names[] = {"start", "1", "2", "3", "4", "5", "6", "7", "8", "parity", "stop", "stop2"};
+  for (int i = 0; i < 12; ++i) {
+    const std::string n = std::to_string(i);
+    samples += std::string(i > 0 ? ", " : "") + "{\"bit\": \"" + names[i] + "\", " +
+               (i < 11 ? "\"from\": " + n + ".4375, \"to\": " + n + ".5625"
+                       : std::string("\"from\": null, \"to\": null")) +
+               ", \"sent_from\": " + n + ".0000, \"sent_to\": " + std::to_string(i + 1) +
+               ".0000}";
+  }
+  samples += "]";
+  EXPECT_NE(equal.out.find("\"a_to_b\": {"), std::string::npos);
+  EXPECT_NE(equal.out.find(samples), std::string::npos) << samples << "\n" << equal.out;
+  EXPECT_NE(equal.out.find("\"summary\": \"Works both ways at 9600 (8E2): worst sample 43 % of a bit "
+                           "inside; each clock may drift \u00b12.14 %\""),
+            std::string::npos)
+      << equal.out;
+
+  const TOutcome refused = RunArgs({"--json", "--end", "lpc,clock=12,setting=flowchart", "--end",
+                                    "avr,clock=16", "--rates", "500000"});
+  ASSERT_EQ(refused.exit_code, 0) << refused.message;
+  EXPECT_NE(refused.out.find("\"drift_ppm\": null, \"samples\": null}, \"b_to_a\""),
+            std::string::npos)
+      << refused.out;
 }

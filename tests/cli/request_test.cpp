@@ -45,6 +45,7 @@ TEST(CliRequestTest, EveryOptionTakenExactlyForItsViews) {
       {"custom-detail", {"--generator", "custom", "--detail", "16"}},
       {"custom-crystals", {"--generator", "custom", "--crystals", "16"}},
       {"link", {"--end", "avr", "--end", "stm32,clock=72", "16"}},
+      {"link-detail", {"--end", "avr", "--end", "stm32,clock=72", "--detail", "16"}},
       {"link-crystals", {"--end", "avr", "--end", "stm32,clock=72", "--crystals", "16"}},
   };
   // Each option that does not itself choose the view, with a value it takes.

@@ -20,7 +20,9 @@
 // below 2^117. A bit's length times Td (a margin's denominator) is below
 // 2^101. The ratios of the receiver's time scale have terms below 2^103, so
 // 10^6 times a difference of them stays below 2^124. The ppm bounds
-// 10^6 +- ppm are below 2^21 and are compared by LessFraction alone.
+// 10^6 +- ppm are below 2^21 and are compared by LessFraction alone. A
+// transmitter's mean bit scaled to Ed * Td is below 2^45 * 2^52 = 2^97, and
+// a sample span's distance times 10^4 below 2^117.
 
 namespace veltrano {
 namespace {
@@ -49,6 +51,17 @@ struct TSigned {
 
 TSigned Difference(u128 a, u128 b, u128 den) {
   return a >= b ? TSigned{false, a - b, den} : TSigned{true, b - a, den};
+}
+
+// x to 4 decimals, rounded once, within +-kSampleSpanLimit.
+TDecimal SpanFigure(const TSigned& x) {
+  const bool beyond = !LessFraction(x.mag, x.den, kSampleSpanLimit, 1);
+  const int64_t limit = kSampleSpanLimit * 10000;
+  return {beyond ? (x.negative ? -limit : limit) : RoundRatio(x.negative, x.mag * 10000, x.den), 4};
+}
+
+TDecimal Plus(TDecimal a, TDecimal b) {
+  return {a.scaled + b.scaled, a.decimals};
 }
 
 bool Less(const TSigned& x, const TSigned& y) {
@@ -104,6 +117,19 @@ TDirectionCheck CheckDirection(const TLinkEnd& transmitter, const TLinkEnd& rece
   bool have_worst = false;
   u128 lo_num = 0, lo_den = 1, hi_num = 1, hi_den = 0;
   const uint32_t last = SampledBits(format, receiver.receiver) - 1;
+  // The spans: the edges in transmitter bits (a bit of 2 * bit_ticks edge
+  // ticks), a sample's distance from its bound in the same bit scaled to
+  // Ed * Td.
+  const uint64_t mean_bit = 2 * transmitter.clock.bit_ticks;
+  const u128 mean_bit_scaled = mean_bit * td;
+  const auto edge_figure = [mean_bit](uint64_t edge) {
+    return TDecimal{RoundRatio(false, static_cast<u128>(edge) * 10000, mean_bit), 4};
+  };
+  check.samples.resize(frame.edges.size() - 1);
+  for (size_t i = 0; i + 1 < frame.edges.size(); ++i) {
+    check.samples[i].sent_from = edge_figure(frame.edges[i]);
+    check.samples[i].sent_to = edge_figure(frame.edges[i + 1]);
+  }
   for (uint32_t i = receiver.receiver.checks_start_bit ? 0 : 1; i <= last; ++i) {
     const u128 start = frame.edges[i] * td;  // E_i, scaled to Ed * Td
     // E_{i+1}; for the last sampled bit the frame's end: a stop bit after it
@@ -113,6 +139,12 @@ TDirectionCheck CheckDirection(const TLinkEnd& transmitter, const TLinkEnd& rece
     const u128 early = (static_cast<u128>(i) * unit + d.early) * q * ed;
     const u128 late = (static_cast<u128>(i) * unit + d.late) * q * ed;
     const TSigned sides[2] = {Difference(early, start, length), Difference(end, late, length)};
+    TSampleSpan& span = check.samples[i];
+    span.from = Plus(span.sent_from, SpanFigure(Difference(early, start, mean_bit_scaled)));
+    const TDecimal bound = i < last ? span.sent_to : check.samples.back().sent_to;
+    TDecimal inside = SpanFigure(Difference(end, late, mean_bit_scaled));
+    inside.scaled = -inside.scaled;
+    span.to = Plus(bound, inside);
     for (int side = 0; side < 2; ++side) {
       if (!have_worst || Less(sides[side], worst)) {
         worst = sides[side];
@@ -160,14 +192,16 @@ namespace {
 
 // The link of two directions' checks: the worse verdict, the smaller margin
 // and drift limit (nullopt where a direction fails).
-TLinkCheck CombinedCheck(const TDirectionCheck& a_to_b, const TDirectionCheck& b_to_a) {
+TLinkCheck CombinedCheck(TDirectionCheck a_to_b, TDirectionCheck b_to_a) {
   TLinkCheck link;
-  link.a_to_b = a_to_b;
-  link.b_to_a = b_to_a;
-  link.verdict = std::max(a_to_b.verdict, b_to_a.verdict);
-  link.margin = a_to_b.margin.scaled <= b_to_a.margin.scaled ? a_to_b.margin : b_to_a.margin;
-  if (a_to_b.drift_limit_ppm && b_to_a.drift_limit_ppm)
-    link.drift_limit_ppm = std::min(*a_to_b.drift_limit_ppm, *b_to_a.drift_limit_ppm);
+  link.a_to_b = std::move(a_to_b);
+  link.b_to_a = std::move(b_to_a);
+  link.verdict = std::max(link.a_to_b.verdict, link.b_to_a.verdict);
+  const TDecimal& ab = link.a_to_b.margin;
+  const TDecimal& ba = link.b_to_a.margin;
+  link.margin = ab.scaled <= ba.scaled ? ab : ba;
+  if (link.a_to_b.drift_limit_ppm && link.b_to_a.drift_limit_ppm)
+    link.drift_limit_ppm = std::min(*link.a_to_b.drift_limit_ppm, *link.b_to_a.drift_limit_ppm);
   return link;
 }
 

@@ -64,6 +64,32 @@ enum class TVerdict : uint8_t { kWorks, kMarginal, kFails };
 // the sample lies ten thousand bits or more outside its bit.
 inline constexpr int64_t kMarginFloor = -100000000;
 
+// Where in one frame a receiver takes a bit's value, for a drawing of the
+// frame: every figure in bit times of the transmitter (its mean bit where its
+// generator lengthens single bits) from the start edge, 4 decimals. The bit
+// as sent lasts from sent_from to sent_to (bit n of a frame of whole bits
+// [n, n + 1), the half stop bit of 1.5 stop bits half of that). from is the
+// receiver's decisive early sample at the earliest found start edge, to its
+// decisive late sample at the latest (both the middle sample of a majority
+// of three); nullopt for a bit the receiver does not take (the start bit
+// where it is not checked, a stop bit after the first where only that is
+// checked, a half stop bit). Each is its bound plus its distance inside,
+// that distance rounded once, half away from zero, and kept within
+// kSampleSpanLimit bits: from = sent_from + d, to = bound - d, the bound
+// sent_to, or for the last sampled bit the frame's end. Where every bit is
+// a whole transmitter bit (no pattern), the bounds are exact, and the
+// margin of the worst sample is 100 times its distance d.
+struct TSampleSpan {
+  TDecimal sent_from;
+  TDecimal sent_to;
+  std::optional<TDecimal> from;
+  std::optional<TDecimal> to;
+};
+
+// The largest distance of a sample from its bound that a TSampleSpan shows,
+// in bits: kMarginFloor's.
+inline constexpr int64_t kSampleSpanLimit = 10000;
+
 struct TDirectionCheck {
   // The worst decisive sample's distance inside its bit at the nominal
   // clocks, in percent of that bit as sent, 2 decimals; negative where it
@@ -82,6 +108,8 @@ struct TDirectionCheck {
   // off its nominal frequency by at most X ppm, rounded down (a limit); nullopt
   // where the direction fails at the nominal clocks.
   std::optional<uint32_t> drift_limit_ppm;
+  // One span per bit of FrameBits, in its order.
+  std::vector<TSampleSpan> samples;
 };
 
 // The frames that `transmitter` sends, as `receiver` reads them. Throws
