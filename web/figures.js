@@ -52,7 +52,8 @@
     const unit = 64;
     const left = 70;
     const count = d.bits.length;
-    const width = left + count * unit + 20;
+    const end = Math.max(count, ...d.bits.map((b) => (b.to === null ? 0 : b.to)));
+    const width = left + Math.ceil((end + 0.6) * unit);
     const svg = svgElement('svg', { viewBox: `0 0 ${width} 150`, width, class: 'frame', role: 'img', 'aria-label': frameWords(rate, d) });
     const x = (t) => left + t * unit;
     svg.append(svgElement('text', { x: 4, y: 40, class: 'lane' }, 'Sent'), svgElement('text', { x: 4, y: 96, class: 'lane' }, 'Sampled'));

@@ -29,6 +29,7 @@
     register_name: { heading: 'Register name' },
     requested: { heading: 'Requested range', unit: 'baud' },
     name: { heading: 'Name' },
+    value: { heading: 'Value' },
     fault: { heading: 'Fault' },
     tx_neg: { heading: 'TX bit error, least', unit: '%' },
     tx_pos: { heading: 'TX bit error, most', unit: '%' },

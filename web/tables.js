@@ -179,6 +179,7 @@
   }
 
   // A table of an object's scalars, one row each: its heading and value.
+  const NAME_VALUE = [V.headingOf(['name']), V.headingOf(['value'])];
   const objectTable = (caption, head, entries) => [caption, head, entries.map(([k, v]) => [k, cellText(v)])];
 
   // The tables of one --json output. The top level's scalars that restate
@@ -200,7 +201,7 @@
       } else if (key === 'max_rate' && isObject(value)) {
         tables.push(objectTable(CAPTIONS.max_rate, [V.headingOf(['mode']), V.headingOf(['max_rate'])], [...value]));
       } else if (isObject(value)) {
-        tables.push(objectTable(key, ['Name', 'Value'], [...value]));
+        tables.push(objectTable(key, NAME_VALUE, [...value]));
       } else if (key === 'rows' && json.has('columns')) {
         tables.push(...splitRows([CAPTIONS.rows, json.get('columns').map(V.columnHeading), value.map((r) => r.map(cellText))]));
       } else if (value.every(isScalar)) {
@@ -215,7 +216,7 @@
         tables.push(...splitRows(flatTable(CAPTIONS[key] || key, value)));
       }
     }
-    if (facts.length > 0) tables.unshift(objectTable(CAPTIONS.generator, ['Name', 'Value'], facts));
+    if (facts.length > 0) tables.unshift(objectTable(CAPTIONS.generator, NAME_VALUE, facts));
     return [...tables, ...ends];
   }
 

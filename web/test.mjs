@@ -190,8 +190,8 @@ const REVIEWED = [
           '|Due-usbserial|16|117647.06|2.12|no|-') }] },
   { name: 'link of two AVRs', form: { view: 'link', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=18.432', rates: '9600', frequency: '8' },
     tables: [
-      { caption: 'Verdict by rate', head: ['Rate (baud)', 'Verdict', 'Margin (% of a bit)', 'Drift allowed (ppm)'],
-        rows: rowsOf('9600|works|36.00|19607') },
+      { caption: 'Verdict by rate', head: ['Rate (baud)', 'Verdict', 'Margin (% of a bit)', 'Drift allowed (ppm)', 'In words'],
+        rows: rowsOf('9600|works|36.00|19607|Works both ways at 9600 (8N1): worst sample 36 % of a bit inside; each clock may drift ±1.96 %') },
       { caption: 'Each direction by rate',
         head: ['Rate (baud)', 'Direction', 'Receiver', 'Rate ratio', 'Rate ratio %', 'Slowest taken %', 'Fastest taken %',
           'Window ±%', 'Margin (% of a bit)', 'Worst bit', 'Worst bit number', 'Worst sample late', 'Verdict', 'Drift allowed (ppm)'],
@@ -200,6 +200,22 @@ const REVIEWED = [
       { caption: 'Each end\'s setting by rate',
         head: ['Rate (baud)', ...['A', 'B'].flatMap((e) => END_FIELDS.map((f) => `End ${e} ${f}`))],
         rows: rowsOf('9600|U2X=1|103|9615.38|0.16|yes|best|-|no|U2X=0|119|9600.00|0.00|yes|avr-libc|-|no') },
+      // The stop bit's spans give the margins: 10 - 9.5778 (late) and
+      // 9.3600 - 9 (early) of a bit.
+      { caption: 'Samples of one frame, by rate and direction',
+        head: ['Rate (baud)', 'Direction', 'Bit', 'Earliest sample (bit times)', 'Latest sample (bit times)',
+          'Sent from (bit times)', 'Sent to (bit times)'],
+        rows: rowsOf(
+          '9600|A → B|start|0.4382|0.5634|0.0000|1.0000', '9600|A → B|1|1.4398|1.5650|1.0000|2.0000',
+          '9600|A → B|2|2.4414|2.5666|2.0000|3.0000', '9600|A → B|3|3.4430|3.5682|3.0000|4.0000',
+          '9600|A → B|4|4.4446|4.5698|4.0000|5.0000', '9600|A → B|5|5.4462|5.5714|5.0000|6.0000',
+          '9600|A → B|6|6.4478|6.5730|6.0000|7.0000', '9600|A → B|7|7.4494|7.5746|7.0000|8.0000',
+          '9600|A → B|8|8.4510|8.5762|8.0000|9.0000', '9600|A → B|stop|9.4526|9.5778|9.0000|10.0000',
+          '9600|B → A|start|0.3744|0.6240|0.0000|1.0000', '9600|B → A|1|1.3728|1.6224|1.0000|2.0000',
+          '9600|B → A|2|2.3712|2.6208|2.0000|3.0000', '9600|B → A|3|3.3696|3.6192|3.0000|4.0000',
+          '9600|B → A|4|4.3680|4.6176|4.0000|5.0000', '9600|B → A|5|5.3664|5.6160|5.0000|6.0000',
+          '9600|B → A|6|6.3648|6.6144|6.0000|7.0000', '9600|B → A|7|7.3632|7.6128|7.0000|8.0000',
+          '9600|B → A|8|8.3616|8.6112|8.0000|9.0000', '9600|B → A|stop|9.3600|9.6096|9.0000|10.0000') },
       { caption: 'Link ends',
         head: ['End', 'Generator', 'Board or chip', 'Mode', 'Clock (Hz)', 'Register given', 'Setting', 'Clock tolerance (ppm)', 'Receiver'],
         rows: rowsOf('A|avr|-|U2X=1|8000000|no|best|0|-', 'B|avr|-|-|18432000|no|avr-libc|0|-') }] },
@@ -682,6 +698,7 @@ try {
   await badInput(en.context);
   await keyboard(en.context);
   await accessibility(en.context);
+  await (await import('./test_results.mjs')).default(en.context, { url, native, check, settle, fill, axeSource, pageScope });
 } finally {
   await en.close();
 }
