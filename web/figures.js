@@ -98,7 +98,9 @@
     for (const o of options) select.append(new Option(o.label, o.value, false, o.value === picked));
     label.append(select);
     const caption = element('figcaption');
-    const place = element('div', { class: 'frame-box' });
+    // The diagram keeps its size and scrolls in its box where the window is
+    // narrower (its labels stay readable); the box takes the keyboard.
+    const place = element('div', { class: 'frame-box', tabindex: 0, role: 'region', 'aria-label': 'Timing diagram' });
     const draw = () => {
       const o = options.find((p) => p.value === select.value);
       picked = o.value;
@@ -133,7 +135,7 @@
   }
 
   function showChart(chart) {
-    const step = 90;
+    const step = 110;
     const left = 56;
     const width = left + chart.rates.length * step + 20;
     const height = 220;
@@ -154,12 +156,14 @@
     const legend = element('ul', { class: 'legend' });
     chart.series.forEach((s, i) => {
       const shape = SHAPES[i % SHAPES.length];
-      const points = s.errors.map((e, n) => (e === null ? null : [x(n), y(e)])).filter(Boolean);
+      // Each series a little beside the others, so that equal errors all show.
+      const dx = (i - (chart.series.length - 1) / 2) * 9;
+      const points = s.errors.map((e, n) => (e === null ? null : [x(n) + dx, y(e)])).filter(Boolean);
       if (points.length > 1) svg.append(svgElement('polyline', { points: points.map((p) => p.join(',')).join(' '), class: `series s${i % 4}` }));
       s.errors.forEach((e, n) => {
         if (e === null) return;
         const off = Math.abs(e) > chart.tolerance;
-        svg.append(marker(shape, x(n), y(e), { class: `point s${i % 4}${off ? ' off' : ''}` }));
+        svg.append(marker(shape, x(n) + dx, y(e), { class: `point s${i % 4}${off ? ' off' : ''}` }));
       });
       const item = element('li');
       const key = svgElement('svg', { viewBox: '0 0 16 16', width: 16, height: 16, 'aria-hidden': 'true' });
