@@ -5,9 +5,10 @@
 //   Veltrano.showAnswer(answer)   the sentences of a link above the form, the
 //     timing diagram of one frame (with its picker) or a generator's error
 //     chart above the tables; ANSWER as answer.js makes it.
-//   Veltrano.setUpGrid(table, kind), Veltrano.shadeGrid(table, kind, from,
-//     count): a grid table's sort buttons, and its cells' classes from their
-//     texts (kind 'grid-error' or 'grid-link', as tables.js names them).
+//   Veltrano.setUpTable(table, kind), Veltrano.shadeGrid(table, kind, from,
+//     count): a table's kind as data-kind (as tables.js names it), a grid's
+//     sort buttons, and its cells' classes from their texts (kind
+//     'grid-error' or 'grid-link').
 'use strict';
 (function (V) {
   const SVG = 'http://www.w3.org/2000/svg';
@@ -29,8 +30,14 @@
   }
 
   // --- One frame's timing ---------------------------------------------------
-  // A sample interval [from, to] lies inside bit N where N <= from and to < N + 1.
-  const inside = (b, n) => b.from !== null && b.to !== null && b.from >= n && b.to < n + 1;
+  // Where bit N of a frame was sent: [sentFrom, sentTo), or [N, N + 1)
+  // where the output does not say (a half stop bit is shorter).
+  const sentSpan = (b, n) => [b.sentFrom === null ? n : b.sentFrom, b.sentTo === null ? n + 1 : b.sentTo];
+  // A sample interval [from, to] lies inside its bit where the bit holds it whole.
+  const inside = (b, n) => {
+    const [start, end] = sentSpan(b, n);
+    return b.from !== null && b.to !== null && b.from >= start && b.to < end;
+  };
 
   const bitName = (bit) => (/^\d$/.test(bit) ? `data bit ${bit}` : `${bit} bit`);
 
@@ -59,8 +66,9 @@
     svg.append(svgElement('text', { x: 4, y: 40, class: 'lane' }, 'Sent'), svgElement('text', { x: 4, y: 96, class: 'lane' }, 'Sampled'));
     d.bits.forEach((b, n) => {
       const g = svgElement('g', { 'data-bit': b.bit });
-      g.append(svgElement('rect', { x: x(n), y: 20, width: unit, height: 30, class: 'sent' }),
-        svgElement('text', { x: x(n + 0.5), y: 40, 'text-anchor': 'middle', class: 'bit-label' }, b.bit));
+      const [start, end] = sentSpan(b, n);
+      g.append(svgElement('rect', { x: x(start), y: 20, width: (end - start) * unit, height: 30, class: 'sent' }),
+        svgElement('text', { x: x((start + end) / 2), y: 40, 'text-anchor': 'middle', class: 'bit-label' }, b.bit));
       if (b.from !== null && b.to !== null) {
         const ok = inside(b, n);
         const worst = n === d.worstBit;
@@ -77,7 +85,8 @@
       }
       svg.append(g);
     });
-    for (let n = 0; n <= count; n++) svg.append(svgElement('line', { x1: x(n), x2: x(n), y1: 16, y2: 106, class: 'edge' }));
+    const edges = new Set(d.bits.flatMap((b, n) => sentSpan(b, n)));
+    for (const t of edges) svg.append(svgElement('line', { x1: x(t), x2: x(t), y1: 16, y2: 106, class: 'edge' }));
     return svg;
   }
 
@@ -222,8 +231,9 @@
     }
   }
 
-  function setUpGrid(table, kind) {
+  function setUpTable(table, kind) {
     table.dataset.kind = kind;
+    if (!kind.startsWith('grid')) return;
     for (const [n, th] of [...table.tHead.rows[0].cells].entries()) {
       const button = element('button', { type: 'button', class: 'sort' }, th.textContent);
       th.replaceChildren(button);
@@ -237,6 +247,7 @@
   // works or is within the tolerance, one that fails or lies outside, and a
   // best crystal's row, all read from the cells' texts.
   function shadeGrid(table, kind, from, count) {
+    if (!kind.startsWith('grid')) return;
     const body = table.tBodies[0];
     for (let n = from; n < from + count && n < body.rows.length; n++) {
       const row = body.rows[n];
@@ -251,5 +262,5 @@
     for (const th of table.tHead.rows[0].cells) th.setAttribute('aria-sort', 'none');
   }
 
-  Object.assign(V, { showAnswer, setUpGrid, shadeGrid });
+  Object.assign(V, { showAnswer, setUpTable, shadeGrid });
 })(globalThis.Veltrano = globalThis.Veltrano || {});

@@ -300,15 +300,15 @@
   // head at the same place keeps its elements and has its caption and rows
   // updated; any other is made anew. The piece that ends a table removes
   // the rows it no longer has.
-  // A grid (KIND set: see tables.js) gets its sort buttons and its cells'
-  // shading (figures.js).
+  // A table of a kind (see tables.js) is marked so; a grid gets its sort
+  // buttons and its cells' shading (figures.js).
   function drawPiece({ table: n, caption, head, rows, from, count, kind }) {
     let table = n < boxes.length ? boxes[n].firstChild : null;
     if (from === 0 && !(table && table.dataset.kind === kind && sameList([...table.tHead.rows[0].cells].map((c) => c.textContent), head))) {
       const fresh = makeTable(caption, head);
       placeBox(n, fresh);
       table = fresh.firstChild;
-      if (kind) V.setUpGrid(table, kind);
+      if (kind) V.setUpTable(table, kind);
     } else if (from === 0 && table.caption.textContent !== caption) {
       table.caption.textContent = caption;
     }

@@ -109,7 +109,8 @@
   function linkTables(records) {
     const tables = [];
     const verdicts = records.map((r) => new Map([['baud', r.get('baud')], ...(r.get('link') || [])]));
-    tables.push(flatTable(CAPTIONS.verdicts, verdicts));
+    // (Kind 'words': its sentences wrap.)
+    tables.push([...flatTable(CAPTIONS.verdicts, verdicts), 'words']);
     const directions = [];
     const samples = [];
     for (const r of records) {
@@ -126,7 +127,7 @@
     tables.push(flatTable(CAPTIONS.directions, directions));
     tables.push(flatTable(CAPTIONS.endsByRate, records.map((r) => fieldsBut(r, 'a_to_b', 'b_to_a', 'link'))));
     if (samples.length > 0) tables.push(flatTable(CAPTIONS.samples, samples, 'samples'));
-    return tables.flatMap(splitRows);
+    return tables.flatMap((t) => splitRows(t.slice(0, 3)).map((part) => (t[3] ? [...part, t[3]] : part)));
   }
 
   // The key of a crystal's list of settings by rate ("settings", or a

@@ -70,7 +70,7 @@ export default async function testResults(context, { url, native, check, fill, a
   });
 
   // --- The crystal grid -----------------------------------------------------
-  const gridOf = (p) => p.$eval('#tables table[data-kind]', (t) => ({
+  const gridOf = (p) => p.$eval('#tables table[data-kind^="grid"]', (t) => ({
     head: [...t.tHead.rows[0].cells].map((c) => c.textContent),
     sort: [...t.tHead.rows[0].cells].map((c) => c.getAttribute('aria-sort')),
     rows: [...t.tBodies[0].rows].map((r) => ({ cells: [...r.cells].map((c) => c.textContent), best: r.classList.contains('best'),
@@ -96,7 +96,7 @@ export default async function testResults(context, { url, native, check, fill, a
   });
 
   await check('results: the crystal grid sorts from the keyboard, by a rate\'s error and back', async () => {
-    const button = page.locator('#tables table[data-kind] thead th:nth-child(5) button');
+    const button = page.locator('#tables table[data-kind^="grid"] thead th:nth-child(5) button');
     await button.focus();
     await page.keyboard.press('Enter');
     let grid = await gridOf(page);
@@ -112,7 +112,7 @@ export default async function testResults(context, { url, native, check, fill, a
     // Sorting keeps each row whole: its best mark and shading go with it.
     for (const r of grid.rows) assert.equal(r.best, r.cells[0].endsWith(' (best)'));
     // The crystal's column by its value (the mark after it is no number).
-    await page.locator('#tables table[data-kind] thead th:nth-child(1) button').focus();
+    await page.locator('#tables table[data-kind^="grid"] thead th:nth-child(1) button').focus();
     await page.keyboard.press('Enter');
     const names = (await gridOf(page)).rows.map((r) => parseFloat(r.cells[0]));
     assert.deepEqual(names, [7.3728, 14.7456, 16, 20]);
@@ -129,7 +129,7 @@ export default async function testResults(context, { url, native, check, fill, a
       assert.equal(grid.rows[n].cells[3 + i], text);
       assert.equal(grid.rows[n].shades[i], link.get('verdict') === 'works' ? 'good' : 'bad');
     }));
-    await page.locator('#tables table[data-kind] thead th:nth-child(3) button').focus();
+    await page.locator('#tables table[data-kind^="grid"] thead th:nth-child(3) button').focus();
     await page.keyboard.press('Enter');
     const counts = (await gridOf(page)).rows.map((r) => Number(r.cells[2]));
     assert.deepEqual(counts, [...counts].sort((a, b) => b - a), 'most rates that work first');
@@ -187,8 +187,11 @@ export default async function testResults(context, { url, native, check, fill, a
       assert.equal(w.role, 'img');
       assert.ok(w.label.includes(`margin ${d.get('margin').num} % of a bit, ${failing ? 'outside' : 'inside'} its bit`), w.label);
       assert.equal(await page.$eval('#pictures figcaption', (c) => c.textContent), w.label);
-      // Every span outside its bit is drawn so, and only those.
-      const outside = samples.filter((s, i) => !(Number(s.get('from').num) >= i && Number(s.get('to').num) < i + 1)).length;
+      // Every span outside the bit as sent is drawn so, and only those.
+      const figure = (s, key) => Number(s.get(key).num);
+      const outside = samples.filter((s) => s.get('from') !== null &&
+        !(figure(s, 'from') >= figure(s, 'sent_from') && figure(s, 'to') < figure(s, 'sent_to'))).length;
+      assert.ok(failing ? outside > 0 : outside === 0);
       assert.equal(w.outsides, outside);
     }
   });
@@ -229,8 +232,8 @@ export default async function testResults(context, { url, native, check, fill, a
   ]) {
     await check(`results: axe-core finds no violations, ${name}`, async () => {
       await fill(axePage, form);
-      if (form.view === 'crystals') await axePage.locator('#tables table[data-kind] thead th:nth-child(4) button').press('Enter');
-      assert.ok(await axePage.locator('#pictures svg, #tables table[data-kind]').count() > 0);
+      if (form.view === 'crystals') await axePage.locator('#tables table[data-kind^="grid"] thead th:nth-child(4) button').press('Enter');
+      assert.ok(await axePage.locator('#pictures svg, #tables table[data-kind^="grid"]').count() > 0);
       const result = await axePage.evaluate(() => window.axe.run(document));
       assert.deepEqual(result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(' ')}`), []);
     });
