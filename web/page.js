@@ -1,4 +1,5 @@
-// The calculator's page, the one script that touches it: it reads the form
+// The calculator's page, the one script that touches it (with figures.js,
+// which draws the answer, the pictures and the grids for it): it reads the form
 // into a state (form.js), has a worker (worker.js, made from core.js) run
 // veltrano-table's run core compiled to WebAssembly on that state's
 // arguments with --json and lay out the output as tables, and draws the
@@ -303,17 +304,21 @@
   // head at the same place keeps its elements and has its caption and rows
   // updated; any other is made anew. The piece that ends a table removes
   // the rows it no longer has.
-  function drawPiece({ table: n, caption, head, rows, from, count }) {
+  // A table of a kind (see tables.js) is marked so; a grid gets its sort
+  // buttons and its cells' shading (figures.js).
+  function drawPiece({ table: n, caption, head, rows, from, count, kind }) {
     let table = n < boxes.length ? boxes[n].firstChild : null;
-    if (from === 0 && !(table && sameList([...table.tHead.rows[0].cells].map((c) => c.textContent), head))) {
+    if (from === 0 && !(table && table.dataset.kind === kind && sameList([...table.tHead.rows[0].cells].map((c) => c.textContent), head))) {
       const fresh = makeTable(caption, head);
       placeBox(n, fresh);
       table = fresh.firstChild;
+      if (kind) V.setUpTable(table, kind);
     } else if (from === 0 && table.caption.textContent !== caption) {
       table.caption.textContent = caption;
     }
     updateRows(table, rows, from);
     if (from + rows.length === count) removeFrom(table.tBodies[0], count);
+    if (kind) V.shadeGrid(table, kind, from, rows.length);
   }
 
   // --- Messages -------------------------------------------------------------
@@ -395,6 +400,7 @@
             clearErrors();
             lastGood = { state };
             history.replaceState(null, '', V.stateToHash(state));
+            V.showAnswer(answer.answer);
             statusLine.textContent = answer.total > answer.tables
               ? `The first ${answer.tables} of ${answer.total} tables are shown; the downloads hold all of them.`
               : '';

@@ -20,13 +20,14 @@
     return v;
   }
 
-  // The columns of a record, nested objects and lists flattened into
-  // "best rate", "settings 1 baud": [path, value] pairs in the record's order.
+  // The columns of a record, nested objects and lists flattened: [path,
+  // value] pairs in the record's order, PATH the keys and list places (from
+  // 1) down to the value (["best", "rate"], ["drivers", 1, "name"]).
   function flatten(value, prefix, out) {
     if (isObject(value)) {
-      for (const [key, v] of value) flatten(v, prefix ? `${prefix} ${key}` : key, out);
+      for (const [key, v] of value) flatten(v, [...prefix, key], out);
     } else if (Array.isArray(value)) {
-      value.forEach((v, n) => flatten(v, `${prefix} ${n + 1}`, out));
+      value.forEach((v, n) => flatten(v, [...prefix, n + 1], out));
     } else {
       out.push([prefix, value]);
     }
@@ -34,8 +35,12 @@
   }
 
   const CAPTIONS = {
-    summary: 'Summary', rows: 'Table', records: 'Settings by rate', crystals: 'Crystals',
-    rates: 'Rates', ends: 'Link ends', max_rate: 'Largest rate',
+    generator: 'The generator', rows: 'Divisor table', records: 'Settings by rate', max_rate: 'Largest rate',
+    ends: 'Link ends', verdicts: 'Verdict by rate', endsByRate: 'Each end\'s setting by rate',
+    directions: 'Each direction by rate', samples: 'Samples of one frame, by rate and direction',
+    errorGrid: 'Error % by crystal and rate (baud): ✓ within tolerance, ✗ outside',
+    linkGrid: 'Link by crystal and rate (baud): verdict and margin (% of a bit)',
+    details: 'Each crystal at each rate',
   };
 
   // The most rows a table of records or rows gets: a longer one is drawn as
@@ -45,16 +50,18 @@
 
   // [caption, head, rows] of records flattened: the columns in order of first
   // appearance, '' where a record lacks one.
-  function flatTable(caption, records) {
-    const flat = records.map((v) => flatten(v, '', []));
-    const head = [];
+  function flatTable(caption, records, context = '') {
+    const flat = records.map((v) => flatten(v, [], []).map(([path, value]) => [path.join(' '), path, value]));
+    const columns = [];
     const seen = new Set();
-    for (const f of flat) for (const [path] of f) if (!seen.has(path)) { seen.add(path); head.push(path); }
+    for (const f of flat) {
+      for (const [key, path] of f) if (!seen.has(key)) { seen.add(key); columns.push([key, path]); }
+    }
     const rows = flat.map((f) => {
-      const m = new Map(f);
-      return head.map((h) => (m.has(h) ? cellText(m.get(h)) : ''));
+      const m = new Map(f.map(([key, , value]) => [key, value]));
+      return columns.map(([key]) => (m.has(key) ? cellText(m.get(key)) : ''));
     });
-    return [caption, head, rows];
+    return [caption, columns.map(([, path]) => V.headingOf(path, context)), rows];
   }
 
   // TABLE with more than MAX_ROWS rows as several tables: whole runs of rows
@@ -94,66 +101,129 @@
   }
 
   const isRecordList = (v) => Array.isArray(v) && v.length > 0 && v.every(isObject);
+  const fieldsBut = (record, ...keys) => new Map([...record].filter(([k]) => !keys.includes(k)));
 
-  // The key of RECORDS under which every record holds a list of records, all
-  // of one length, where exactly one key does; else null.
-  function nestedListKey(records) {
-    if (!records.every(isObject)) return null;
-    const keys = [...records[0]].filter(([, v]) => isRecordList(v)).map(([k]) => k);
-    if (keys.length !== 1) return null;
-    const [key] = keys;
-    const length = records[0].get(key).length;
-    return records.every((r) => isRecordList(r.get(key)) && r.get(key).length === length) ? key : null;
-  }
-
-  // The tables of a list of records. Records that each hold a list of records
-  // (a crystal's setting at each rate) give a table of their other fields and
-  // one table for each place in that list, its records under the first field
-  // of theirs (the crystal), captioned with the entries' shared first field
-  // (the rate). Long tables are split (splitRows).
-  function recordTables(caption, records) {
-    const key = nestedListKey(records);
-    if (key === null) return splitRows(flatTable(caption, records));
-    const outer = records.map((r) => new Map([...r].filter(([k]) => k !== key)));
-    const [lead] = [...outer[0].keys()];
-    const tables = splitRows(flatTable(caption, outer));
-    records[0].get(key).forEach((entry, n) => {
-      const [first, value] = [...entry][0];
-      const shared = isScalar(value) &&
-        records.every((r) => cellText([...r.get(key)[n]][0][1]) === cellText(value));
-      const title = shared ? `${caption}: ${first} ${cellText(value)}` : `${caption}: ${key} ${n + 1}`;
-      const inner = records.map((r, i) => new Map([
-        ...(lead === undefined ? [] : [[lead, outer[i].get(lead)]]), ...r.get(key)[n]]));
-      tables.push(...splitRows(flatTable(title, inner)));
-    });
-    return tables;
-  }
-
-  // The tables of one --json output: the top level's scalars in one summary
-  // table (name, value), each object of scalars as a table of its own, "rows"
-  // under "columns" (split as splitRows does), a list of scalars as one
-  // column, and a list of records as recordTables draws it.
-  function tablesOf(json) {
+  // The tables of a link's records, the answer first: the verdict of each
+  // rate, each direction (one row each, its samples left out), each end's
+  // setting, and the samples of one frame where the records have them.
+  function linkTables(records) {
     const tables = [];
-    const summary = [];
-    for (const [key, value] of json) {
-      if (key === 'columns') continue;
-      if (isScalar(value)) {
-        summary.push([key, cellText(value)]);
-      } else if (isObject(value)) {
-        tables.push([CAPTIONS[key] || key, ['name', 'value'],
-          [...value].map(([k, v]) => [k, cellText(v)])]);
-      } else if (key === 'rows' && json.has('columns')) {
-        tables.push(...splitRows([CAPTIONS.rows, json.get('columns'), value.map((r) => r.map(cellText))]));
-      } else if (value.every(isScalar)) {
-        tables.push([CAPTIONS[key] || key, [key], value.map((v) => [cellText(v)])]);
-      } else {
-        tables.push(...recordTables(CAPTIONS[key] || key, value));
+    const verdicts = records.map((r) => new Map([['baud', r.get('baud')], ...(r.get('link') || [])]));
+    // (Kind 'words': its sentences wrap.)
+    tables.push([...flatTable(CAPTIONS.verdicts, verdicts), 'words']);
+    const directions = [];
+    const samples = [];
+    for (const r of records) {
+      for (const key of ['a_to_b', 'b_to_a']) {
+        const d = r.get(key);
+        if (!isObject(d)) continue;
+        const name = V.KEY_GROUPS.get(key);
+        directions.push(new Map([['baud', r.get('baud')], ['direction', name], ...fieldsBut(d, 'samples')]));
+        for (const s of d.get('samples') || []) {
+          samples.push(new Map([['baud', r.get('baud')], ['direction', name], ...s]));
+        }
       }
     }
-    if (summary.length > 0) tables.unshift([CAPTIONS.summary, ['name', 'value'], summary]);
-    return tables;
+    tables.push(flatTable(CAPTIONS.directions, directions));
+    tables.push(flatTable(CAPTIONS.endsByRate, records.map((r) => fieldsBut(r, 'a_to_b', 'b_to_a', 'link'))));
+    if (samples.length > 0) tables.push(flatTable(CAPTIONS.samples, samples, 'samples'));
+    return tables.flatMap((t) => splitRows(t.slice(0, 3)).map((part) => (t[3] ? [...part, t[3]] : part)));
   }
 
-  V.tablesOf = tablesOf;
+  // The key of a crystal's list of settings by rate ("settings", or a
+  // link's "links"), where every crystal has one of the same length.
+  function crystalListKey(crystals) {
+    if (!isRecordList(crystals)) return null;
+    for (const key of ['settings', 'links']) {
+      const length = isRecordList(crystals[0].get(key)) ? crystals[0].get(key).length : -1;
+      if (length > 0 && crystals.every((c) => isRecordList(c.get(key)) && c.get(key).length === length)) return key;
+    }
+    return null;
+  }
+
+  // A grid cell: a setting's error with ✓ (within the tolerance) or ✗, or a
+  // link's verdict and margin; '-' where there is none.
+  function gridCell(entry) {
+    const link = entry.get('link');
+    if (isObject(link)) {
+      const margin = link.get('margin');
+      return margin === null || margin === undefined ? cellText(link.get('verdict')) : `${cellText(link.get('verdict'))} ${cellText(margin)}`;
+    }
+    const error = entry.get('error');
+    if (error === null || error === undefined) return '-';
+    return `${cellText(error)} ${entry.get('within') ? '✓' : '✗'}`;
+  }
+
+  // A crystal view as one grid of crystals by rates (table kind 'grid-error'
+  // or 'grid-link': the page shades its cells by their text and sorts it),
+  // then every figure of each crystal at each rate in a table of details.
+  function crystalTables(crystals, key) {
+    const countKey = crystals[0].has('works') ? 'works' : 'within';
+    const counts = crystals.map((c) => Number(cellText(c.get(countKey))));
+    const most = Math.max(...counts);
+    const rates = crystals[0].get(key).map((entry) => cellText(entry.get('baud')));
+    const outer = crystals.map((c) => fieldsBut(c, key));
+    const [fields, heads] = [[], []];
+    for (const [k] of outer[0]) {
+      fields.push(k);
+      heads.push(V.headingOf([k], 'crystals'));
+    }
+    const rows = crystals.map((c, n) => [
+      ...fields.map((k, i) => cellText(outer[n].get(k)) + (i === 0 && most > 0 && counts[n] === most ? V.BEST : '')),
+      ...c.get(key).map(gridCell)]);
+    const kind = key === 'links' ? 'grid-link' : 'grid-error';
+    const grid = [key === 'links' ? CAPTIONS.linkGrid : CAPTIONS.errorGrid, [...heads, ...rates], rows, kind];
+    const [lead] = fields;
+    const details = crystals.flatMap((c) => c.get(key).map((entry) => new Map([[lead, c.get(lead)], ...entry])));
+    const chunks = splitRows(grid.slice(0, 3)).map((t) => [...t, kind]);
+    return [...chunks, ...splitRows(flatTable(CAPTIONS.details, details))];
+  }
+
+  // A table of an object's scalars, one row each: its heading and value.
+  const NAME_VALUE = [V.headingOf(['name']), V.headingOf(['value'])];
+  const objectTable = (caption, head, entries) => [caption, head, entries.map(([k, v]) => [k, cellText(v)])];
+
+  // The tables of one --json output. The top level's scalars that restate
+  // the form (FORM_KEYS; the clock typed, where no generator is named) are
+  // left out, the others in one table of the generator; "rows" under
+  // "columns" are the divisor table, "max_rate" the largest rate of each
+  // mode; a link's records as linkTables lays them out (its ends after them), the crystals as
+  // crystalTables does, any other list of records flattened, one column
+  // each field. Long tables are split (splitRows).
+  function tablesOf(json) {
+    const tables = [];
+    const facts = [];
+    // A link's ends come after its answer.
+    const ends = [];
+    for (const [key, value] of json) {
+      if (key === 'columns' || V.FORM_KEYS.has(key) || (key === 'rates' && json.has('crystals'))) continue;
+      if (isScalar(value)) {
+        if (key !== 'fosc' || json.has('generator')) facts.push([V.headingOf([key]), value]);
+      } else if (key === 'max_rate' && isObject(value)) {
+        tables.push(objectTable(CAPTIONS.max_rate, [V.headingOf(['mode']), V.headingOf(['max_rate'])], [...value]));
+      } else if (isObject(value)) {
+        tables.push(objectTable(key, NAME_VALUE, [...value]));
+      } else if (key === 'rows' && json.has('columns')) {
+        tables.push(...splitRows([CAPTIONS.rows, json.get('columns').map(V.columnHeading), value.map((r) => r.map(cellText))]));
+      } else if (value.every(isScalar)) {
+        tables.push([key, [V.headingOf([key])], value.map((v) => [cellText(v)])]);
+      } else if (key === 'ends') {
+        ends.push(...splitRows(flatTable(CAPTIONS.ends, value)));
+      } else if (key === 'crystals' && crystalListKey(value) !== null) {
+        tables.push(...crystalTables(value, crystalListKey(value)));
+      } else if (key === 'records' && value.length > 0 && value.every((r) => isObject(r) && r.has('link'))) {
+        tables.push(...linkTables(value));
+      } else {
+        tables.push(...splitRows(flatTable(CAPTIONS[key] || key, value)));
+      }
+    }
+    if (facts.length > 0) tables.unshift(objectTable(CAPTIONS.generator, NAME_VALUE, facts));
+    return [...tables, ...ends];
+  }
+
+  // The top-level keys of an output that tablesOf leaves out as the form's.
+  const formKeysOf = (json) => [...json.keys()].filter((key) => V.FORM_KEYS.has(key) ||
+    (key === 'fosc' && !json.has('generator')) || (key === 'rates' && json.has('crystals')));
+
+  Object.assign(V, { tablesOf, formKeysOf, cellText });
 })(globalThis.Veltrano = globalThis.Veltrano || {});

@@ -23,15 +23,16 @@ function native(args) {
   return { status: r.status, out: r.stdout, message: r.stderr.split('\n')[0] };
 }
 
-// The page's own layout of an output (json.js and tables.js as built), run
-// here: [[caption, head, rows]] of a --json text.
-const layoutOf = (() => {
+// The page's own layout of an output (json.js, headings.js and tables.js as
+// built), run here: [[caption, head, rows, kind]] of a --json text.
+const pageScope = (() => {
   const scope = { Veltrano: {} };
-  for (const file of ['json.js', 'tables.js']) {
+  for (const file of ['json.js', 'headings.js', 'tables.js', 'answer.js']) {
     new Function('globalThis', readFileSync(join(root, 'build-web', 'web', file), 'utf8'))(scope);
   }
-  return (json) => scope.Veltrano.tablesOf(scope.Veltrano.parseJson(json));
+  return scope.Veltrano;
 })();
+const layoutOf = (json) => pageScope.tablesOf(pageScope.parseJson(json));
 
 // The page computes in a worker and draws its result a slice at a time:
 // body[data-pending] is set from an input until the page shows its outcome.
@@ -48,14 +49,21 @@ const settle = (page) => page.waitForFunction(() => document.body.dataset.pendin
 // written out by hand for a few views, checked against the command line's
 // text output.
 
-// Every scalar value of a JSON text (object keys left out) as a cell shows it.
+// Every scalar value of a JSON text (object keys left out) as a cell shows
+// it, but for the top-level keys that restate the form (the page's
+// formKeysOf), which the form shows; a divisor table's column names as
+// their headings.
 function jsonScalars(text) {
-  const out = [];
-  for (const m of text.matchAll(/("(?:[^"\\]|\\.)*")(\s*:)?|(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)|true|false|null/g)) {
-    if (m[1] !== undefined) { if (m[2] === undefined) out.push(JSON.parse(m[1])); }
-    else if (m[3] !== undefined) out.push(m[3]);
-    else out.push({ true: 'yes', false: 'no', null: '-' }[m[0]]);
-  }
+  const json = pageScope.parseJson(text);
+  for (const key of pageScope.formKeysOf(json)) json.delete(key);
+  const out = (json.get('columns') || []).map(pageScope.columnHeading);
+  json.delete('columns');
+  const walk = (v) => {
+    if (v instanceof Map) for (const x of v.values()) walk(x);
+    else if (Array.isArray(v)) v.forEach(walk);
+    else out.push(pageScope.cellText(v));
+  };
+  walk(json);
   return out;
 }
 
@@ -141,68 +149,87 @@ const CASES = [
 ];
 
 // Tables written out by hand for a few views, each checked against the
-// command line's text output for the same arguments: the summary, a table's
-// rows, a crystal view's table for each rate, a detail's records with their
-// nested fields as columns, a link's two ends and its record, and a long
-// table split into whole runs of its first column, a run longer than a
-// table cut.
+// command line's text output for the same arguments: a table's rows under
+// headings in words, a crystal view's grid (the best crystal marked) and its
+// details, a detail's records with their nested fields as columns, a link's
+// verdict, directions, ends' settings and ends, and a long table split into
+// whole runs of its first column, a run longer than a table cut. No table
+// restates the form's fields.
 const rowsOf = (...lines) => lines.map((line) => line.split('|'));
 const RUN_RATES = [...Array.from({ length: 30 }, (_, i) => 1200 * (i + 1)), ...Array(33).fill(9600), 115200].join(',');
-const TABLE_HEAD = ['baud', 'div16_bdiv', 'div16_error%'];
-const SUMMARY_8MHZ = { caption: 'Summary', head: ['name', 'value'], rows: rowsOf('fosc|8000000', 'divmask|4095') };
-const CRYSTAL_HEAD = ['mhz', 'baud', 'pre', 'bdiv', 'rate', 'error', 'within'];
+const TABLE_HEAD = ['Rate (baud)', '÷16 divisor', '÷16 error %'];
+const END_FIELDS = ['mode', 'register', 'actual rate (baud)', 'error %', 'within tolerance', 'setting', 'fault', 'refused'];
 const REVIEWED = [
   { name: 'table of two prescalers', form: { view: 'table', pre: ['16', '8'], rates: '9600,115200', frequency: '8' },
-    tables: [SUMMARY_8MHZ,
-      { caption: 'Table', head: ['baud', 'div16_bdiv', 'div16_error%', 'div8_bdiv', 'div8_error%'],
+    tables: [
+      { caption: 'Divisor table', head: ['Rate (baud)', '÷16 divisor', '÷16 error %', '÷8 divisor', '÷8 error %'],
         rows: rowsOf('9600|51| 0.2|103| 0.2', '115200|3|* 8.5*|7|* 8.5*') }] },
   { name: 'crystals', form: { view: 'crystals', pre: ['16'], crystals: '7.3728,16', rates: '9600,115200' },
     tables: [
-      { caption: 'Rates', head: ['rates'], rows: rowsOf('9600', '115200') },
-      { caption: 'Crystals', head: ['mhz', 'fosc', 'within'], rows: rowsOf('7.3728|7372800|2', '16|16000000|1') },
-      { caption: 'Crystals: baud 9600', head: CRYSTAL_HEAD,
-        rows: rowsOf('7.3728|9600|16|47|9600.00|0.00|yes', '16|9600|16|103|9615.38|0.16|yes') },
-      { caption: 'Crystals: baud 115200', head: CRYSTAL_HEAD,
-        rows: rowsOf('7.3728|115200|16|3|115200.00|0.00|yes', '16|115200|16|8|111111.11|-3.55|no') }] },
+      { caption: 'Error % by crystal and rate (baud): ✓ within tolerance, ✗ outside',
+        head: ['Crystal (MHz)', 'Clock (Hz)', 'Rates within tolerance', '9600', '115200'],
+        rows: rowsOf('7.3728 (best)|7372800|2|0.00 ✓|0.00 ✓', '16|16000000|1|0.16 ✓|-3.55 ✗') },
+      { caption: 'Each crystal at each rate',
+        head: ['Crystal (MHz)', 'Rate (baud)', 'Prescaler', 'Divisor', 'Actual rate (baud)', 'Error %', 'Within tolerance'],
+        rows: rowsOf('7.3728|9600|16|47|9600.00|0.00|yes', '7.3728|115200|16|3|115200.00|0.00|yes',
+          '16|9600|16|103|9615.38|0.16|yes', '16|115200|16|8|111111.11|-3.55|no') }] },
   { name: 'generator avr in detail', form: { view: 'generator', generator: 'avr', mode: 'detail', rates: '115200', frequency: '16' },
     tables: [
-      { caption: 'Summary', head: ['name', 'value'], rows: rowsOf('generator|avr', 'fosc|16000000', 'register_name|UBRR') },
-      { caption: 'Largest rate', head: ['name', 'value'], rows: rowsOf('U2X=0|1000000.00', 'U2X=1|2000000.00') },
+      { caption: 'The generator', head: ['Name', 'Value'], rows: rowsOf('Clock (Hz)|16000000', 'Register name|UBRR') },
+      { caption: 'Largest rate', head: ['Mode', 'Largest rate (baud)'], rows: rowsOf('U2X=0|1000000.00', 'U2X=1|2000000.00') },
       // The four drivers: none uses U2X=0 at 115200; each writes UBRR 16
       // with U2X (avr-libc as its 16x setting misses by 3.55 %).
       { caption: 'Settings by rate',
-        head: ['baud', 'mode', 'best register', 'best rate', 'best error', 'best within',
-          'drivers 1', 'drivers 2', 'drivers 3', 'drivers 4',
-          ...[1, 2, 3, 4].flatMap((n) => ['name', 'register', 'rate', 'error', 'within', 'fault'].map((f) => `drivers ${n} ${f}`))],
+        head: ['Rate (baud)', 'Mode', 'Best register', 'Best actual rate (baud)', 'Best error %', 'Best within tolerance',
+          'Driver 1', 'Driver 2', 'Driver 3', 'Driver 4',
+          ...[1, 2, 3, 4].flatMap((n) => ['name', 'register', 'actual rate (baud)', 'error %', 'within tolerance', 'fault']
+            .map((f) => `Driver ${n} ${f}`))],
         rows: rowsOf('115200|U2X=0|8|111111.11|-3.55|no|-|-|-|-' + '|'.repeat(24),
           '115200|U2X=1|16|117647.06|2.12|no||||' +
           '|avr-libc|16|117647.06|2.12|no|-|ArduinoCore-avr|16|117647.06|2.12|no|-|Arduino-usbserial|16|117647.06|2.12|no|-' +
           '|Due-usbserial|16|117647.06|2.12|no|-') }] },
   { name: 'link of two AVRs', form: { view: 'link', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=18.432', rates: '9600', frequency: '8' },
     tables: [
-      { caption: 'Summary', head: ['name', 'value'], rows: rowsOf('frame|8N1') },
-      { caption: 'Link ends', head: ['end', 'generator', 'part', 'mode', 'fosc', 'register_given', 'setting', 'tolerance_ppm', 'receiver'],
-        rows: rowsOf('A|avr|-|U2X=1|8000000|no|best|0|-', 'B|avr|-|-|18432000|no|avr-libc|0|-') },
-      { caption: 'Settings by rate',
-        head: ['baud', ...['a', 'b'].flatMap((e) => ['mode', 'register', 'rate', 'error', 'within', 'setting', 'fault', 'refused']
-          .map((f) => `${e} ${f}`)),
-          ...['a_to_b', 'b_to_a'].flatMap((d) => ['receiver', 'ratio', 'ratio_percent', 'window_slow', 'window_fast',
-            'window_tolerance', 'margin', 'bit', 'worst_bit', 'late', 'verdict', 'drift_ppm'].map((f) => `${d} ${f}`)),
-          'link verdict', 'link margin', 'link drift_ppm'],
-        rows: rowsOf('9600|U2X=1|103|9615.38|0.16|yes|best|-|no|U2X=0|119|9600.00|0.00|yes|avr-libc|-|no' +
-          '|avr-u2x0|625/624|100.16|95.36|104.58|4.375|42.22|stop|9|yes|works|21563' +
-          '|avr-u2x1|624/625|99.84|96.00|103.90|3.750|36.00|stop|9|no|works|19607|works|36.00|19607') }] },
+      { caption: 'Verdict by rate', head: ['Rate (baud)', 'Verdict', 'Margin (% of a bit)', 'Drift allowed (ppm)', 'In words'],
+        rows: rowsOf('9600|works|36.00|19607|Works both ways at 9600 (8N1): worst sample 36 % of a bit inside; each clock may drift ±1.96 %') },
+      { caption: 'Each direction by rate',
+        head: ['Rate (baud)', 'Direction', 'Receiver', 'Rate ratio', 'Rate ratio %', 'Slowest taken %', 'Fastest taken %',
+          'Window ±%', 'Margin (% of a bit)', 'Worst bit', 'Worst bit number', 'Worst sample late', 'Verdict', 'Drift allowed (ppm)'],
+        rows: rowsOf('9600|A → B|avr-u2x0|625/624|100.16|95.36|104.58|4.375|42.22|stop|9|yes|works|21563',
+          '9600|B → A|avr-u2x1|624/625|99.84|96.00|103.90|3.750|36.00|stop|9|no|works|19607') },
+      { caption: 'Each end\'s setting by rate',
+        head: ['Rate (baud)', ...['A', 'B'].flatMap((e) => END_FIELDS.map((f) => `End ${e} ${f}`))],
+        rows: rowsOf('9600|U2X=1|103|9615.38|0.16|yes|best|-|no|U2X=0|119|9600.00|0.00|yes|avr-libc|-|no') },
+      // The stop bit's spans give the margins: 10 - 9.5778 (late) and
+      // 9.3600 - 9 (early) of a bit.
+      { caption: 'Samples of one frame, by rate and direction',
+        head: ['Rate (baud)', 'Direction', 'Bit', 'Earliest sample (bit times)', 'Latest sample (bit times)',
+          'Sent from (bit times)', 'Sent to (bit times)'],
+        rows: rowsOf(
+          '9600|A → B|start|0.4382|0.5634|0.0000|1.0000', '9600|A → B|1|1.4398|1.5650|1.0000|2.0000',
+          '9600|A → B|2|2.4414|2.5666|2.0000|3.0000', '9600|A → B|3|3.4430|3.5682|3.0000|4.0000',
+          '9600|A → B|4|4.4446|4.5698|4.0000|5.0000', '9600|A → B|5|5.4462|5.5714|5.0000|6.0000',
+          '9600|A → B|6|6.4478|6.5730|6.0000|7.0000', '9600|A → B|7|7.4494|7.5746|7.0000|8.0000',
+          '9600|A → B|8|8.4510|8.5762|8.0000|9.0000', '9600|A → B|stop|9.4526|9.5778|9.0000|10.0000',
+          '9600|B → A|start|0.3744|0.6240|0.0000|1.0000', '9600|B → A|1|1.3728|1.6224|1.0000|2.0000',
+          '9600|B → A|2|2.3712|2.6208|2.0000|3.0000', '9600|B → A|3|3.3696|3.6192|3.0000|4.0000',
+          '9600|B → A|4|4.3680|4.6176|4.0000|5.0000', '9600|B → A|5|5.3664|5.6160|5.0000|6.0000',
+          '9600|B → A|6|6.3648|6.6144|6.0000|7.0000', '9600|B → A|7|7.3632|7.6128|7.0000|8.0000',
+          '9600|B → A|8|8.3616|8.6112|8.0000|9.0000', '9600|B → A|stop|9.3600|9.6096|9.0000|10.0000') },
+      { caption: 'Link ends',
+        head: ['End', 'Generator', 'Board or chip', 'Mode', 'Clock (Hz)', 'Register given', 'Setting', 'Clock tolerance (ppm)', 'Receiver'],
+        rows: rowsOf('A|avr|-|U2X=1|8000000|no|best|0|-', 'B|avr|-|-|18432000|no|avr-libc|0|-') }] },
   { name: 'a long table in runs of its first column', form: { view: 'table', pre: ['16'], rates: RUN_RATES, frequency: '8' },
-    tables: [SUMMARY_8MHZ,
-      { caption: 'Table: baud 1200 to 36000', head: TABLE_HEAD,
+    tables: [
+      { caption: 'Divisor table: Rate (baud) 1200 to 36000', head: TABLE_HEAD,
         rows: rowsOf('1200|415| 0.1', '2400|207| 0.1', '3600|137| 0.6', '4800|103| 0.1', '6000|82| 0.4', '7200|68| 0.6',
           '8400|58| 0.9', '9600|51| 0.2', '10800|45| 0.6', '12000|40| 1.6', '13200|36|* 2.4*', '14400|33|* 2.1*',
           '15600|31| 0.2', '16800|28|* 2.6*', '18000|26|* 2.9*', '19200|25| 0.2', '20400|23|* 2.1*', '21600|22| 0.6',
           '22800|20|* 4.4*', '24000|19|* 4.2*', '25200|18|* 4.4*', '26400|17|* 5.2*', '27600|17| 0.6', '28800|16|* 2.1*',
           '30000|15|* 4.2*', '31200|15| 0.2', '32400|14|* 2.9*', '33600|13|* 6.3*', '34800|13|* 2.6*', '36000|12|* 6.8*') },
-      { caption: 'Table: baud 9600, rows 1 to 32 of 33', head: TABLE_HEAD, rows: Array(32).fill(['9600', '51', ' 0.2']) },
-      { caption: 'Table: baud 9600, rows 33 to 33 of 33', head: TABLE_HEAD, rows: [['9600', '51', ' 0.2']] },
-      { caption: 'Table: baud 115200', head: TABLE_HEAD, rows: rowsOf('115200|3|* 8.5*') }] },
+      { caption: 'Divisor table: Rate (baud) 9600, rows 1 to 32 of 33', head: TABLE_HEAD, rows: Array(32).fill(['9600', '51', ' 0.2']) },
+      { caption: 'Divisor table: Rate (baud) 9600, rows 33 to 33 of 33', head: TABLE_HEAD, rows: [['9600', '51', ' 0.2']] },
+      { caption: 'Divisor table: Rate (baud) 115200', head: TABLE_HEAD, rows: rowsOf('115200|3|* 8.5*') }] },
 ];
 
 async function reviewed(context) {
@@ -672,6 +699,7 @@ try {
   await keyboard(en.context);
   await accessibility(en.context);
   await (await import('./test_shell.mjs')).testShell(en.context, { url, native, check, axe: axeSource });
+  await (await import('./test_results.mjs')).default(en.context, { url, native, check, settle, fill, axeSource, pageScope });
 } finally {
   await en.close();
 }

@@ -13,8 +13,9 @@
 //     (the worker is then of no further use), or the output's tables in
 //     slices of at most SLICE_CELLS cells: {id, type: 'slice', pieces,
 //     first, last, tables}, each piece {table, caption, head, rows, from,
-//     count} (ROWS of table number TABLE, from its row FROM, of COUNT in
-//     all), FIRST and LAST whether the slice begins and ends the output,
+//     count, kind} (ROWS of table number TABLE, from its row FROM, of COUNT in
+//     all; KIND as tables.js gives it), the first slice with ANSWER (answer.js),
+//     FIRST and LAST whether the slice begins and ends the output,
 //     TABLES the number of tables drawn, TOTAL the output's (more where the
 //     output has more than DRAWN_CELLS cells). The first slice comes at once,
 //     each next one on {type: 'more', id}; a new 'run' drops the slices not
@@ -102,14 +103,14 @@
     let pieces = [];
     let cells = 0;
     for (let table = 0; table < tables.length; table++) {
-      const [caption, head, rows] = tables[table];
+      const [caption, head, rows, kind] = tables[table];
       let from = 0;
       do {
         const width = Math.max(head.length, 1);
         if (from === 0) cells += head.length + 1;
         const room = Math.max(1, Math.floor((SLICE_CELLS - cells) / width));
         const part = rows.slice(from, from + room);
-        pieces.push({ table, caption, head, rows: part, from, count: rows.length });
+        pieces.push({ table, caption, head, rows: part, from, count: rows.length, kind });
         cells += part.length * width;
         from += part.length;
         if (cells >= SLICE_CELLS) {
@@ -124,10 +125,10 @@
 
   // Posts the slice of the stream at hand; the last one ends the stream.
   function sendSlice() {
-    const { id, slices, tables, total, pieces, first } = stream;
+    const { id, slices, tables, total, pieces, first, answer } = stream;
     const ahead = slices.next();
     if (ahead.done) stream = null; else Object.assign(stream, { pieces: ahead.value, first: false });
-    postMessage({ id, type: 'slice', pieces, first, last: ahead.done, tables, total });
+    postMessage({ id, type: 'slice', pieces, first, last: ahead.done, tables, total, ...(first ? { answer } : {}) });
   }
 
   function run({ id, state, good, separator }) {
@@ -137,10 +138,12 @@
       postMessage({ id, type: 'message', field: fieldOfMessage(state, good, outcome.text, separator), text: outcome.text });
       return;
     }
-    const all = V.tablesOf(V.parseJson(outcome.text));
+    const json = V.parseJson(outcome.text);
+    const all = V.tablesOf(json);
     const tables = all.slice(0, tablesDrawn(all));
     const slices = slicesOf(tables);
-    stream = { id, slices, tables: tables.length, total: all.length, pieces: slices.next().value, first: true };
+    stream = { id, slices, tables: tables.length, total: all.length, pieces: slices.next().value, first: true,
+      answer: V.answerOf(json, state) };
     sendSlice();
   }
 
