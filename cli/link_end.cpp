@@ -46,46 +46,6 @@ std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_vi
 // What a board's name ends with to name its USB bridge's end.
 constexpr std::string_view kUsbSide = ":usb";
 
-// The part an end's name names: a family, a chip (with its family) or one
-// end of a board (with its chip and family; neither where that end is no
-// chip of the catalogue).
-struct TNamedPart {
-  const TGeneratorFamily* family = nullptr;
-  const TChip* chip = nullptr;
-  const TBoardEnd* board_end = nullptr;
-  // As the output names the part: "stm32f103", "uno:usb"; empty for a
-  // family.
-  std::string name;
-  // Named by its family's name; a chip of that name (esp32, cp2102) lends
-  // its clocks' names to clock= but no clock of its own by default.
-  bool by_family = false;
-};
-
-// The part of that name, nullopt where none is: a family's name first, then
-// a chip's, then a board's (NAME for its microcontroller, NAME:usb for its
-// bridge), any letter case.
-std::optional<TNamedPart> FindPart(std::string_view name) {
-  if (const TGeneratorFamily* family = FindGeneratorFamily(name))
-    return TNamedPart{family, FindChip(name), nullptr, {}, true};
-  if (const TChip* chip = FindChip(name)) {
-    if (const TGeneratorFamily* family = FindGeneratorFamily(chip->family))
-      return TNamedPart{family, chip, nullptr, std::string(chip->name), false};
-    return std::nullopt;
-  }
-  const bool usb =
-      name.size() > kUsbSide.size() && SameName(name.substr(name.size() - kUsbSide.size()), kUsbSide);
-  const TBoard* board = FindBoard(usb ? name.substr(0, name.size() - kUsbSide.size()) : name);
-  if (board == nullptr) return std::nullopt;
-  const TBoardEnd& end = usb ? board->usb : board->mcu;
-  const std::string part = std::string(board->name) + (usb ? std::string(kUsbSide) : std::string());
-  // A board's end that is no chip of the catalogue names no family.
-  if (end.chip.empty()) return TNamedPart{nullptr, nullptr, &end, part, false};
-  const TChip* chip = FindChip(end.chip);
-  const TGeneratorFamily* family = chip ? FindGeneratorFamily(chip->family) : nullptr;
-  if (family == nullptr) return std::nullopt;
-  return TNamedPart{family, chip, &end, part, false};
-}
-
 // Every name an end takes, for "did you mean".
 std::vector<std::string> PartNames() {
   std::vector<std::string> names;
@@ -178,6 +138,28 @@ TLinkEndOption MeasuredEnd(std::span<const std::string_view> entries, TNumberFor
 }
 
 }  // namespace
+
+std::optional<TNamedPart> FindPart(std::string_view name) {
+  if (const TGeneratorFamily* family = FindGeneratorFamily(name))
+    return TNamedPart{family, FindChip(name), nullptr, {}, true};
+  if (const TChip* chip = FindChip(name)) {
+    if (const TGeneratorFamily* family = FindGeneratorFamily(chip->family))
+      return TNamedPart{family, chip, nullptr, std::string(chip->name), false};
+    return std::nullopt;
+  }
+  const bool usb =
+      name.size() > kUsbSide.size() && SameName(name.substr(name.size() - kUsbSide.size()), kUsbSide);
+  const TBoard* board = FindBoard(usb ? name.substr(0, name.size() - kUsbSide.size()) : name);
+  if (board == nullptr) return std::nullopt;
+  const TBoardEnd& end = usb ? board->usb : board->mcu;
+  const std::string part = std::string(board->name) + (usb ? std::string(kUsbSide) : std::string());
+  // A board's end that is no chip of the catalogue names no family.
+  if (end.chip.empty()) return TNamedPart{nullptr, nullptr, &end, part, false};
+  const TChip* chip = FindChip(end.chip);
+  const TGeneratorFamily* family = chip ? FindGeneratorFamily(chip->family) : nullptr;
+  if (family == nullptr) return std::nullopt;
+  return TNamedPart{family, chip, &end, part, false};
+}
 
 TLinkEndOption ParseEnd(std::string_view text, TNumberFormat format) {
   const char separator = CrystalListSeparator(format);

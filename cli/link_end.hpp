@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "veltrano/generators/baud_generators.hpp"
 #include "veltrano/numbers/number_format.hpp"
+#include "veltrano/parts/parts.hpp"
 #include "veltrano/records/link_records.hpp"
 
 namespace veltrano::cli {
@@ -37,6 +40,26 @@ inline constexpr size_t kLinkEnds = 2;
 inline bool TakesTheClock(const TLinkEndOption& end) {
   return !end.clock_given && end.spec.family.fixed_clock == 0;
 }
+
+// The part an end's name names: a family, a chip (with its family) or one
+// end of a board (with its chip and family; neither where that end is no
+// chip of the catalogue).
+struct TNamedPart {
+  const TGeneratorFamily* family = nullptr;
+  const TChip* chip = nullptr;
+  const TBoardEnd* board_end = nullptr;
+  // As the output names the part: "stm32f103", "uno:usb"; empty for a
+  // family.
+  std::string name;
+  // Named by its family's name; a chip of that name (esp32, cp2102) lends
+  // its clocks' names to clock= but no clock of its own by default.
+  bool by_family = false;
+};
+
+// The part of that name, nullopt where none is: a family's name first, then
+// a chip's, then a board's (NAME for its microcontroller, NAME:usb for its
+// bridge), any letter case.
+std::optional<TNamedPart> FindPart(std::string_view name);
 
 // The end that --end `text` gives. Throws TUsageError naming the entry it
 // does not take; an end's clock, where not given, is checked once it is
