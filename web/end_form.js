@@ -52,7 +52,10 @@
       return;
     }
     const { end, family } = named;
-    about.textContent = [end.title, end.uart, `family ${family.name}`].filter(Boolean).join('; ');
+    about.textContent = [end.title, end.uart, `family ${family.name}`,
+      end.clock && (end.kind === 'board' || end.kind === 'bridge') ? `its clock: ${end.clock.name}, ${megahertz(end.clock.hz, separator)} MHz` : '',
+      family.clock_hz !== 0 ? `its own clock: ${megahertz(family.clock_hz, separator)} MHz` : '']
+      .filter(Boolean).join('; ');
     const select = (f) => form.elements[`${e}-${f}`];
     setOptions(select('mode'), [['', 'any: the best setting of every mode'], ...family.modes.map((m) => [m, m])]);
     const own = end.clock
@@ -61,7 +64,7 @@
     setOptions(select('clock'), [['', own],
       ...end.clocks.map((c) => [c.name, `${c.name} (${megahertz(c.hz, separator)} MHz)`]),
       ['mhz', 'a frequency typed in MHz']]);
-    setOptions(select('setting'), [['', end.driver ? `its driver, ${end.driver}; with a mode: the best in it` : 'the best setting (no driver known)'],
+    setOptions(select('setting'), [['', end.driver ? `its own: ${end.driver}` : 'its own: the best setting'],
       ['best', 'the best setting'], ...family.drivers.map((d) => [d, `driver ${d}`]),
       ['register', 'a register value typed']]);
     const others = V.receiversOf(family).slice(family.receivers.length);

@@ -101,8 +101,8 @@
     if (named === null) return true;
     return named.family.clock_hz === 0 && named.end.clock === null && clockEntry(s, e) === '';
   }
-  // The receiver models the end offers: its family's, then the others;
-  // shown where the family has several or none.
+  // The receiver models an end of FAMILY offers: its family's, then the
+  // others (any model can be named, as an STM32F1's majority one).
   function receiversOf(family) {
     return [...family.receivers, ...listing.receivers.filter((r) => !family.receivers.includes(r))];
   }
@@ -134,7 +134,7 @@
       [`${e}-setting`]: known,
       [`${e}-register`]: (s) => known(s) && s[`${e}-setting`] === 'register',
       [`${e}-tolerance`]: known,
-      [`${e}-receiver`]: (s) => known(s) && family(s).receivers.length !== 1,
+      [`${e}-receiver`]: known,
     });
   }
 

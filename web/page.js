@@ -364,7 +364,11 @@
   // shown.
   // How the result of an input is kept in the history (see recompute):
   // 'push' a new entry, 'replace' the one shown.
+  // Whether an input asked for a history entry that no result drawn has
+  // taken yet (its run gave way to a later input's).
+  let entryAsked = false;
   function recompute({ quiet = false, history: entry = 'replace' } = {}) {
+    if (entry === 'push') entryAsked = true;
     const state = readState();
     showGroups(state);
     document.body.dataset.pending = 'true';
@@ -405,8 +409,9 @@
             clearErrors();
             lastGood = { state };
             const hash = V.stateToHash(state);
-            if (entry === 'push' && hash !== location.hash) history.pushState(null, '', hash);
+            if (entryAsked && hash !== location.hash) history.pushState(null, '', hash);
             else history.replaceState(null, '', hash);
+            entryAsked = false;
             statusLine.textContent = answer.total > answer.tables
               ? `The first ${answer.tables} of ${answer.total} tables are shown; the downloads hold all of them.`
               : '';
@@ -517,6 +522,7 @@
     const addressChanged = () => {
       if (location.hash === V.stateToHash(readState())) return;
       typing = null;
+      entryAsked = false;
       showAddress(false);
     };
     window.addEventListener('popstate', addressChanged);

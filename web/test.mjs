@@ -11,6 +11,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
+import { testForms } from './test_forms.mjs';
 
 const root = resolve(process.argv[2] || '.');
 const cli = join(root, 'build', 'cli', 'veltrano-table');
@@ -732,6 +733,7 @@ try {
   await badInput(en.context);
   await keyboard(en.context);
   await accessibility(en.context);
+  await testForms(en.context, { check, native, tablesMatch, settle, root, url, axeSource });
 } finally {
   await en.close();
 }
