@@ -318,11 +318,14 @@
       const [key, value] = [entry.slice(0, eq), entry.slice(eq + 1)];
       const number = (v) => (comma ? v.replaceAll(',', '.') : v);
       if (eq < 0) return null;
-      if (key === 'mode' || key === 'receiver') {
-        fields[`${e}-${key}`] = value;
+      // A name in any letter case, as the command line takes it.
+      const listedAs = (names) => names.find((n) => n.toLowerCase() === value.toLowerCase()) || value;
+      if (key === 'mode') {
+        fields[`${e}-mode`] = listedAs(named.family.modes);
+      } else if (key === 'receiver') {
+        fields[`${e}-receiver`] = listedAs(listing.receivers);
       } else if (key === 'setting') {
-        const driver = named.family.drivers.find((d) => d.toLowerCase() === value.toLowerCase());
-        fields[`${e}-setting`] = value.toLowerCase() === 'best' ? 'best' : driver || value;
+        fields[`${e}-setting`] = listedAs(['best', ...named.family.drivers]);
       } else if (key === 'register') {
         Object.assign(fields, { [`${e}-setting`]: 'register', [`${e}-register`]: value });
       } else if (key === 'clock') {
