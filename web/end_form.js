@@ -63,10 +63,10 @@
       : 'the link\'s frequency';
     setOptions(select('clock'), [['', own],
       ...end.clocks.map((c) => [c.name, `${c.name} (${megahertz(c.hz, separator)} MHz)`]),
-      ['mhz', 'a frequency typed in MHz']]);
+      ['mhz', 'typed in MHz']]);
     setOptions(select('setting'), [['', end.driver ? `its own: ${end.driver}` : 'its own: the best setting'],
       ['best', 'the best setting'], ...family.drivers.map((d) => [d, `driver ${d}`]),
-      ['register', 'a register value typed']]);
+      ['register', 'a register value']]);
     const others = V.receiversOf(family).slice(family.receivers.length);
     setOptions(select('receiver'), [
       ['', family.receivers.length > 0 ? 'the mode\'s own' : 'none known: choose one'],
@@ -77,15 +77,17 @@
   // Makes INPUT (role=combobox) pick from the listbox LIST: typing filters
   // the listing's ends by name and title, ArrowDown and ArrowUp move through
   // them, Enter or a click picks one, Escape closes the list or goes back
-  // to the end picked; leaving the field takes the name typed. A pick sets
+  // to the end picked; leaving the field takes the name typed; a click
+  // opens the list. COUNT says how many ends match. A pick sets
   // input.dataset.value and sends 'veltrano-pick' (bubbling) where it
   // changed it.
-  function makePicker(input, list) {
+  function makePicker(input, list, count) {
     let shownItems = [];
     let active = -1;
     const kinds = { family: 'generator', chip: 'chip', board: 'board', bridge: 'USB bridge' };
 
     function close() {
+      count.textContent = '';
       list.hidden = true;
       input.setAttribute('aria-expanded', 'false');
       input.removeAttribute('aria-activedescendant');
@@ -123,6 +125,7 @@
       }));
       list.hidden = shownItems.length === 0;
       input.setAttribute('aria-expanded', String(shownItems.length > 0));
+      count.textContent = shownItems.length === 1 ? '1 end matches.' : `${shownItems.length} ends match.`;
       mark(-1);
     }
     // Takes VALUE as the end picked: a listed name in any case as listed.
@@ -137,6 +140,7 @@
     }
 
     input.addEventListener('input', open);
+    input.addEventListener('click', () => { if (list.hidden) open(); });
     input.addEventListener('keydown', (event) => {
       const count = shownItems.length;
       if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {

@@ -111,7 +111,9 @@
   // and not passed. The keys are the data-views groups of index.html; each
   // group but the frequency is an option's fields, shown where the core
   // takes that option. The frequency is no option: every view but a crystal
-  // view reads it, unless its generator runs from a clock of its own.
+  // view reads it, unless its generator runs from a clock of its own or no
+  // end of its link takes it (takesFrequency). An end's groups (a-mode,
+  // b-clock, ...) are shown where the end picked offers them.
   const GROUPS = {
     frequency: (s) => !coreView(s).endsWith('-crystals') &&
       !(s.view === 'generator' && ownClock.has(s.generator)) &&
@@ -123,7 +125,8 @@
     custom: (s) => applies('--oversampling', s),
     link: (s) => applies('--end', s),
   };
-  // Each end's groups: a field shown where the end picked offers it.
+  // Each end's groups: a field shown where the end picked offers it; an end
+  // the listing does not name shows its name alone.
   for (const e of ENDS) {
     const known = (s) => applies('--end', s) && endNamed(s[`${e}-end`]) !== null;
     const family = (s) => endNamed(s[`${e}-end`]).family;

@@ -3,7 +3,7 @@
 // veltrano-table's run core compiled to WebAssembly on that state's
 // arguments with --json and lay out the output as tables, and draws the
 // tables the worker sends, or shows the message beside the field it is
-// about. Every text from the program or the user goes
+// about. A link's ends are filled by end_form.js from the core's listing. Every text from the program or the user goes
 // into the page as plain text (textContent), never as markup.
 'use strict';
 (function (V) {
@@ -497,7 +497,7 @@
     for (const e of V.ENDS) {
       const picker = form.elements[`${e}-end`];
       picker.dataset.value = picker.value;
-      V.makePicker(picker, document.getElementById(`${e}-end-list`));
+      V.makePicker(picker, document.getElementById(`${e}-end-list`), document.getElementById(`${e}-end-count`));
       V.fillEnd(form, e, picker.value, decimalSeparator());
       for (const f of ['mode', 'clock']) form.elements[`${e}-${f}`].value = form.elements[`${e}-${f}`].dataset.default || '';
     }

@@ -257,10 +257,12 @@ export async function testForms(context, { check, native, tablesMatch, settle, r
     await page.keyboard.type('arduino due');
     assert.equal(await page.getAttribute('#a-end', 'aria-expanded'), 'true');
     assert.deepEqual(await page.$$eval('#a-end-list .name', (n) => n.map((x) => x.textContent)), ['sam3x8e', 'due', 'due:usb']);
+    assert.equal(await page.textContent('#a-end-count'), '3 ends match.');
     await page.keyboard.press('ArrowDown');
     assert.equal(await activeOption(page), 'sam3x8e');
     await arrowTo(page, 'due');
     assert.equal(await page.getAttribute('#a-end', 'aria-expanded'), 'false');
+    assert.equal(await page.textContent('#a-end-count'), '');
     // Escape closes the list, then gives back the end picked.
     await page.keyboard.press('Control+A');
     await page.keyboard.type('u');
