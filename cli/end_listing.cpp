@@ -150,6 +150,15 @@ std::string EndListingJson() {
   std::vector<std::string_view> models;
   for (const TReceiverModel* model : ReceiverModels()) models.push_back(model->name);
   Names(json, "receivers", models);
+  // The separator of a list's entries (--crystals, --end) beside the
+  // decimal comma and beside any other decimal separator.
+  json.Key("list_separator");
+  json.BeginObject();
+  json.Key("comma");
+  json.String(std::string(1, CrystalListSeparator(TNumberFormat{','})));
+  json.Key("other");
+  json.String(std::string(1, CrystalListSeparator(TNumberFormat{'.'})));
+  json.EndObject();
   json.Key("frame");
   json.BeginObject();
   json.Key("data_bits");

@@ -47,8 +47,10 @@
 
   // What a link's end can be, as the core lists it (veltrano_listing:
   // EndListingJson in cli/end_listing.hpp): {families, ends, receivers,
-  // frame}, with the families and the ends by their names in lower case.
-  let listing = { families: [], ends: [], receivers: [], frame: { data_bits: [], parity: [], stop_bits: [] } };
+  // list_separator, frame}, with the families and the ends by their names
+  // in lower case.
+  let listing = { families: [], ends: [], receivers: [], list_separator: {},
+    frame: { data_bits: [], parity: [], stop_bits: [] } };
   const familyOf = new Map();
   const endOf = new Map();
   function setListing(text) {
@@ -156,9 +158,8 @@
   const NUMBER_FIELDS = new Set(['frequency', 'tolerance', 'a-mhz', 'b-mhz', 'a-tolerance', 'b-tolerance']);
   const NUMBER_LISTS = new Set(['crystals']);
 
-  // The list separator of the decimal SEPARATOR, as veltrano-table takes
-  // it (CrystalListSeparator): ';' beside the decimal comma, else ','.
-  const listSeparator = (separator) => (separator === ',' ? ';' : ',');
+  // The list separator of the decimal SEPARATOR, as the core lists it.
+  const listSeparator = (separator) => listing.list_separator[separator === ',' ? 'comma' : 'other'];
 
   // FIELD's TEXT as a user gave it under the decimal SEPARATOR, in the
   // canonical form: the separator as a point and, in a list, the list's

@@ -166,7 +166,17 @@ export async function testForms(context, { check, native, tablesMatch, settle, r
       const back = await openPage(de.context, opened.url());
       assert.equal(await back.inputValue('#frequency'), '7,3728');
       await tablesMatch(back, json([...ends(';'), '--rates', '9600', '7,3728'], ','));
-      for (const page of [made, opened, back]) assert.deepEqual(page.problems, [], 'no script errors');
+      // A crystal list under the decimal comma is separated by semicolons;
+      // the address holds it with points and commas.
+      await back.locator('input[name="view"][value="crystals"]').check();
+      await back.fill('#crystals', '7,3728;16');
+      await settle(back);
+      await tablesMatch(back, json(['--crystals', '7,3728;16', '--pre', '16', '--bits', '12', '--rates', '9600'], ','));
+      assert.match(back.url(), /crystals=7\.3728%2C16&/);
+      const crystals = await openPage(en.context, back.url());
+      assert.equal(await crystals.inputValue('#crystals'), '7.3728,16');
+      await tablesMatch(crystals, json(['--crystals', '7.3728,16', '--pre', '16', '--bits', '12', '--rates', '9600']));
+      for (const page of [made, opened, back, crystals]) assert.deepEqual(page.problems, [], 'no script errors');
     } finally {
       await de.close();
       await en.close();
