@@ -78,8 +78,9 @@ void End(TJsonWriter& json, std::string_view name) {
     }
   }
   // A board's end is named NAME or NAME:usb.
-  const std::string_view board = std::string_view(part->name).substr(0, part->name.find(':'));
-  const bool bridge = part->board_end != nullptr && board.size() < part->name.size();
+  const bool bridge = part->board_end != nullptr && std::string_view(part->name).ends_with(kUsbSide);
+  const std::string_view board =
+      std::string_view(part->name).substr(0, part->name.size() - (bridge ? kUsbSide.size() : 0));
   json.BeginObject();
   json.Key("name");
   json.String(name);
@@ -144,7 +145,7 @@ std::string EndListingJson() {
   }
   for (const TBoard& board : Boards()) {
     End(json, board.name);
-    End(json, std::string(board.name) + ":usb");
+    End(json, std::string(board.name) + std::string(kUsbSide));
   }
   json.EndArray();
   std::vector<std::string_view> models;

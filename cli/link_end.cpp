@@ -43,9 +43,6 @@ std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_vi
   return std::nullopt;
 }
 
-// What a board's name ends with to name its USB bridge's end.
-constexpr std::string_view kUsbSide = ":usb";
-
 // Every name an end takes, for "did you mean".
 std::vector<std::string> PartNames() {
   std::vector<std::string> names;

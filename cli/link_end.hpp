@@ -41,6 +41,9 @@ inline bool TakesTheClock(const TLinkEndOption& end) {
   return !end.clock_given && end.spec.family.fixed_clock == 0;
 }
 
+// What a board's name ends with to name its USB bridge's end.
+inline constexpr std::string_view kUsbSide = ":usb";
+
 // The part an end's name names: a family, a chip (with its family) or one
 // end of a board (with its chip and family; neither where that end is no
 // chip of the catalogue).

@@ -40,7 +40,7 @@ TEST(EndListing, ListsEveryNameEndTakesOnce) {
   for (const TChip& chip : Chips()) names.emplace_back(chip.name);
   for (const TBoard& board : Boards()) {
     names.emplace_back(board.name);
-    names.push_back(std::string(board.name) + ":usb");
+    names.push_back(std::string(board.name) + std::string(kUsbSide));
   }
   size_t left_out = 0;
   for (const std::string& name : names) {
