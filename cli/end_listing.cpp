@@ -151,6 +151,8 @@ std::string EndListingJson() {
   std::vector<std::string_view> models;
   for (const TReceiverModel* model : ReceiverModels()) models.push_back(model->name);
   Names(json, "receivers", models);
+  json.Key("measured");
+  json.String(kMeasuredKey);
   // The separator of a list's entries (--crystals, --end) beside the
   // decimal comma and beside any other decimal separator.
   json.Key("list_separator");

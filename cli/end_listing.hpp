@@ -3,7 +3,8 @@
 // models; every name --end takes (a family, a chip, a board's
 // microcontroller NAME or its USB bridge NAME:usb) with the clocks clock=
 // names for it, the clock and the driver it runs without clock= or
-// setting=; every receiver model receiver= takes; the separator of a
+// setting=; every receiver model receiver= takes; what a measured end
+// begins with (its clock given: the rate measured); the separator of a
 // list's entries beside the decimal comma and beside any other decimal
 // separator (CrystalListSeparator); the frame's choices. One
 // JSON object, read from calc's registries and from ParseEnd itself:
@@ -16,7 +17,7 @@
 //              "clock": {"name": "crystal", "hz": 84000000, "ppm": 30} or null,
 //              "driver": "ArduinoCore-sam" or null}, ...],
 //    "receivers": ["avr-u2x0", ...],
-//    "list_separator": {"comma": ";", "other": ","},
+//    "measured": "rate=", "list_separator": {"comma": ";", "other": ","},
 //    "frame": {"data_bits": [5, 6, 7, 8, 9], "parity": ["N", "E", "O"],
 //              "stop_bits": ["1", "1.5", "2"]}}
 // A family's clock_hz is its own clock (it takes no clock=), 0 where the

@@ -78,8 +78,6 @@ TReceiverModel EndReceiver(std::string_view value, const std::string& who) {
   return *model;
 }
 
-// The first entry of a measured end: "rate=43087.5".
-constexpr std::string_view kMeasuredKey = "rate=";
 
 // The hundredths of a baud of a measured rate: whole baud with at most 2
 // decimals after the format's separator, at least 1 baud and at most

@@ -41,6 +41,9 @@ inline bool TakesTheClock(const TLinkEndOption& end) {
   return !end.clock_given && end.spec.family.fixed_clock == 0;
 }
 
+// The first entry of a measured end, in any letter case: "rate=43087.5".
+inline constexpr std::string_view kMeasuredKey = "rate=";
+
 // What a board's name ends with to name its USB bridge's end.
 inline constexpr std::string_view kUsbSide = ":usb";
 

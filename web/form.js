@@ -47,9 +47,9 @@
 
   // What a link's end can be, as the core lists it (veltrano_listing:
   // EndListingJson in cli/end_listing.hpp): {families, ends, receivers,
-  // list_separator, frame}, with the families and the ends by their names
-  // in lower case.
-  let listing = { families: [], ends: [], receivers: [], list_separator: {},
+  // measured, list_separator, frame}, with the families and the ends by
+  // their names in lower case.
+  let listing = { families: [], ends: [], receivers: [], measured: null, list_separator: {},
     frame: { data_bits: [], parity: [], stop_bits: [] } };
   const familyOf = new Map();
   const endOf = new Map();
@@ -96,11 +96,11 @@
     return clock;
   }
   // Whether the end E of state S runs at the link's frequency: it names no
-  // listed end (the core then says what it takes), or its family takes a
-  // clock, it has none of its own and none is chosen.
+  // listed end and is no measured one (the core then says what it takes),
+  // or its family takes a clock, it has none of its own and none is chosen.
   function takesFrequency(s, e) {
     const named = endNamed(s[`${e}-end`]);
-    if (named === null) return true;
+    if (named === null) return !s[`${e}-end`].toLowerCase().startsWith(listing.measured);
     return named.family.clock_hz === 0 && named.end.clock === null && clockEntry(s, e) === '';
   }
   // The receiver models an end of FAMILY offers: its family's, then the
@@ -347,15 +347,19 @@
   }
 
   // The fields an address of an older page gave as one text each, as this
-  // form's fields: {fields, unknown} where their texts can be read.
+  // form's fields: {fields, unknown (the names whose text is no choice the
+  // form offers)}.
   function olderFields(params) {
     const fields = {};
     const unknown = [];
     for (const e of ENDS) {
       const text = params.get(`end-${e}`);
       if (text === null || params.has(`${e}-end`)) continue;
-      const read = endFields(e, text);
-      if (read === null) unknown.push(`end-${e}`); else Object.assign(fields, read);
+      // A text the fields cannot hold (a measured rate=) is kept whole as
+      // the end's name, for the core to read.
+      const read = endFields(e, text) || { ...Object.fromEntries(END_FIELDS.map((f) => [`${e}-${f}`, ''])),
+        [`${e}-end`]: text, [`${e}-unit`]: 'ppm' };
+      Object.assign(fields, read);
     }
     const range = params.get('range');
     if (range !== null && range.includes('..')) {

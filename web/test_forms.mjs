@@ -192,6 +192,7 @@ export async function testForms(context, { check, native, tablesMatch, settle, r
       ['--end', 'avr,mode=U2X=1', '--end', 'stm32f103,clock=hsi,tolerance=0.5%', '--frame', '7E2', '--rates', '9600', '8']],
     ['#view=link&end-a=due&end-b=stm32%2Cmode%3Dover8%3D1%2Cclock%3D72%2Csetting%3Dll&rates=115200',
       ['--end', 'due', '--end', 'stm32,mode=OVER8=1,clock=72,setting=LL', '--frame', '8N1', '--rates', '115200']],
+    ['#view=link&end-a=rate%3D115000&end-b=ftdi-r&rates=115200', ['--end', 'rate=115000', '--end', 'ftdi-r', '--frame', '8N1', '--rates', '115200']],
     ['#view=generator&generator=custom&mode=detail&range=1..4095&rates=115200&frequency=80',
       ['--generator', 'custom', '--detail', '--oversampling', '16', '--fraction-bits', '0', '--pre-divider', '1',
         '--range', '1..4095', '--rates', '115200', '80']],

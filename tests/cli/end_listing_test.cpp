@@ -72,14 +72,14 @@ TEST(EndListing, GivesAnEndsClockAndDriverAsEndReadsIt) {
 }
 
 // A family's modes, drivers and receivers in the registry's order, each
-// receiver once; a list's separators; the frame's choices as --frame reads
-// them.
+// receiver once; a measured end's key and a list's separators; the frame's
+// choices as --frame reads them.
 TEST(EndListing, GivesFamiliesListSeparatorsAndTheFrame) {
   const std::string listing = EndListingJson();
   EXPECT_NE(listing.find(R"j({"name": "stm32", "title": "STM32 USART: BRR, 12-bit mantissa and 4- or 3-bit fraction", "register": "BRR", "clock_hz": 0, "modes": ["OVER8=0", "OVER8=1"], "drivers": ["HAL-F4", "HAL", "LL"], "receivers": ["stm32-over16", "stm32-over8"]})j"),
             std::string::npos);
   EXPECT_NE(listing.find(R"j("name": "cp2102", "title": )j"), std::string::npos);
-  EXPECT_NE(listing.find(R"j("list_separator": {"comma": ";", "other": ","}, "frame": {"data_bits": [5, 6, 7, 8, 9], "parity": ["N", "E", "O"], "stop_bits": ["1", "1.5", "2"]}})j"),
+  EXPECT_NE(listing.find(R"j("measured": "rate=", "list_separator": {"comma": ";", "other": ","}, "frame": {"data_bits": [5, 6, 7, 8, 9], "parity": ["N", "E", "O"], "stop_bits": ["1", "1.5", "2"]}})j"),
             std::string::npos);
 }
 
