@@ -35,24 +35,6 @@ constexpr char kRegisterListSeparator = ':';
 // The best setting's name for setting=.
 constexpr std::string_view kBestSetting = "best";
 
-// What a board's name ends with to name its USB bridge's end.
-constexpr std::string_view kUsbSide = ":usb";
-
-// The part an end's name names: a family, a chip (with its family) or one
-// end of a board (with its chip and family; neither where that end is no
-// chip of the catalogue).
-struct TNamedPart {
-  const TGeneratorFamily* family = nullptr;
-  const TChip* chip = nullptr;
-  const TBoardEnd* board_end = nullptr;
-  // As the output names the part: "stm32f103", "uno:usb"; empty for a
-  // family.
-  std::string name;
-  // Named by its family's name; a chip of that name (esp32, cp2102) lends
-  // its clocks' names to clock= but no clock of its own by default.
-  bool by_family = false;
-};
-
 // The end of the board that `name` names: NAME its microcontroller,
 // NAME:usb its bridge, NAME:SIDE a further end (TBoard::sides), any letter
 // case; with the part's name as the output writes it. nullopt where none is.
@@ -72,28 +54,6 @@ std::optional<std::pair<const TBoardEnd*, std::string>> FindBoardEnd(std::string
     }
   }
   return std::nullopt;
-}
-
-// The part of that name, nullopt where none is: a family's name first, then
-// a chip's, then a board's end (FindBoardEnd), any letter case.
-std::optional<TNamedPart> FindPart(std::string_view name) {
-  if (const TGeneratorFamily* family = FindGeneratorFamily(name))
-    return TNamedPart{family, FindChip(name), nullptr, {}, true};
-  if (const TChip* chip = FindChip(name)) {
-    if (const TGeneratorFamily* family = FindGeneratorFamily(chip->family))
-      return TNamedPart{family, chip, nullptr, std::string(chip->name), false};
-    return std::nullopt;
-  }
-  const auto board_end = FindBoardEnd(name);
-  if (!board_end) return std::nullopt;
-  const TBoardEnd& end = *board_end->first;
-  const std::string& part = board_end->second;
-  // A board's end that is no chip of the catalogue names no family.
-  if (end.chip.empty()) return TNamedPart{nullptr, nullptr, &end, part, false};
-  const TChip* chip = FindChip(end.chip);
-  const TGeneratorFamily* family = chip ? FindGeneratorFamily(chip->family) : nullptr;
-  if (family == nullptr) return std::nullopt;
-  return TNamedPart{family, chip, &end, part, false};
 }
 
 // Every name an end takes, for "did you mean".
@@ -134,8 +94,6 @@ TReceiverModel EndReceiver(std::string_view value, const std::string& who) {
   return *model;
 }
 
-// The first entry of a measured end: "rate=43087.5".
-constexpr std::string_view kMeasuredKey = "rate=";
 
 // The hundredths of a baud of a measured rate: whole baud with at most 2
 // decimals after the format's separator, at least 1 baud and at most
@@ -197,6 +155,28 @@ std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_vi
     if (SameName(family.drivers[d].name, name)) return d;
   }
   return std::nullopt;
+}
+
+// The part of that name, nullopt where none is: a family's name first, then
+// a chip's, then a board's end (FindBoardEnd), any letter case.
+std::optional<TNamedPart> FindPart(std::string_view name) {
+  if (const TGeneratorFamily* family = FindGeneratorFamily(name))
+    return TNamedPart{family, FindChip(name), nullptr, {}, true};
+  if (const TChip* chip = FindChip(name)) {
+    if (const TGeneratorFamily* family = FindGeneratorFamily(chip->family))
+      return TNamedPart{family, chip, nullptr, std::string(chip->name), false};
+    return std::nullopt;
+  }
+  const auto board_end = FindBoardEnd(name);
+  if (!board_end) return std::nullopt;
+  const TBoardEnd& end = *board_end->first;
+  const std::string& part = board_end->second;
+  // A board's end that is no chip of the catalogue names no family.
+  if (end.chip.empty()) return TNamedPart{nullptr, nullptr, &end, part, false};
+  const TChip* chip = FindChip(end.chip);
+  const TGeneratorFamily* family = chip ? FindGeneratorFamily(chip->family) : nullptr;
+  if (family == nullptr) return std::nullopt;
+  return TNamedPart{family, chip, &end, part, false};
 }
 
 TLinkEndOption ParseEnd(std::string_view text, TNumberFormat format) {

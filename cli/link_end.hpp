@@ -14,7 +14,9 @@
 #include <string>
 #include <string_view>
 
+#include "veltrano/generators/baud_generators.hpp"
 #include "veltrano/numbers/number_format.hpp"
+#include "veltrano/parts/parts.hpp"
 #include "veltrano/records/link_records.hpp"
 
 namespace veltrano::cli {
@@ -42,6 +44,32 @@ inline bool TakesTheClock(const TLinkEndOption& end) {
 // The index of the family's driver of that name in any letter case
 // (setting=, a board's driver, a chip's SDK), nullopt where it has none.
 std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_view name);
+
+// The first entry of a measured end, in any letter case: "rate=43087.5".
+inline constexpr std::string_view kMeasuredKey = "rate=";
+
+// What a board's name ends with to name its USB bridge's end.
+inline constexpr std::string_view kUsbSide = ":usb";
+
+// The part an end's name names: a family, a chip (with its family) or one
+// end of a board (with its chip and family; neither where that end is no
+// chip of the catalogue).
+struct TNamedPart {
+  const TGeneratorFamily* family = nullptr;
+  const TChip* chip = nullptr;
+  const TBoardEnd* board_end = nullptr;
+  // As the output names the part: "stm32f103", "uno:usb"; empty for a
+  // family.
+  std::string name;
+  // Named by its family's name; a chip of that name (esp32, cp2102) lends
+  // its clocks' names to clock= but no clock of its own by default.
+  bool by_family = false;
+};
+
+// The part of that name, nullopt where none is: a family's name first, then
+// a chip's, then a board's (NAME for its microcontroller, NAME:usb for its
+// bridge, NAME:SIDE a further end of it), any letter case.
+std::optional<TNamedPart> FindPart(std::string_view name);
 
 // The end that --end `text` gives. Throws TUsageError naming the entry it
 // does not take; an end's clock, where not given, is checked once it is

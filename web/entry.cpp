@@ -10,6 +10,10 @@
 //   passed): table, table-detail, table-crystals, generator,
 //   generator-detail, generator-crystals, custom, custom-detail,
 //   custom-crystals, link, link-crystals.
+//   veltrano_listing() -> what a link's end can be, one JSON text
+//   (EndListingJson, end_listing.hpp): the families, the names --end
+//   takes with their clocks and drivers, the receiver models, the frame's
+//   choices.
 //
 // The texts stay valid until the next call.
 #include <cstdint>
@@ -17,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "end_listing.hpp"
 #include "option_table.hpp"
 #include "run.hpp"
 #include "veltrano/generators/baud_generators.hpp"
@@ -65,6 +70,11 @@ const char* veltrano_generators() {
 
 const char* veltrano_views() {
   g_text = veltrano::cli::ViewsText();
+  return g_text.c_str();
+}
+
+const char* veltrano_listing() {
+  g_text = veltrano::cli::EndListingJson();
   return g_text.c_str();
 }
 

@@ -4,7 +4,7 @@
 // veltrano-table's run core compiled to WebAssembly on that state's
 // arguments with --json and lay out the output as tables, and draws the
 // tables the worker sends, or shows the message beside the field it is
-// about. Every text from the program or the user goes
+// about. A link's ends are filled by end_form.js from the core's listing. Every text from the program or the user goes
 // into the page as plain text (textContent), never as markup.
 'use strict';
 (function (V) {
@@ -13,23 +13,35 @@
   const statusLine = document.getElementById('status');
   const formError = document.getElementById('form-error');
 
-  // The form as a state (see form.js).
+  // The form as a state (see form.js): a picker's value is the end it
+  // picked, a number's text in the canonical form.
   function readState() {
     const state = {};
     for (const name of V.RADIO_FIELDS) state[name] = form.elements[name].value;
     const pre = [...form.querySelectorAll('input[name="pre"]:checked')].map((box) => box.value);
     state.pre = pre.length > 0 ? pre.join(',') : 'none';
-    for (const name of V.TEXT_FIELDS.keys()) state[name] = form.elements[name].value;
+    const separator = decimalSeparator();
+    for (const name of V.TEXT_FIELDS.keys()) {
+      const field = form.elements[name];
+      state[name] = V.canonical(name, field.dataset.value ?? field.value, separator);
+    }
     return state;
   }
 
+  // Shows STATE in the form, each end's choices made for the end it names.
   function writeState(state) {
     for (const name of V.RADIO_FIELDS) {
       for (const radio of form.querySelectorAll(`input[name="${name}"]`)) radio.checked = radio.value === state[name];
     }
     const pre = state.pre.split(',');
     for (const box of form.querySelectorAll('input[name="pre"]')) box.checked = pre.includes(box.value);
-    for (const name of V.TEXT_FIELDS.keys()) form.elements[name].value = state[name];
+    const separator = decimalSeparator();
+    for (const e of V.ENDS) V.fillEnd(form, e, state[`${e}-end`], separator);
+    for (const name of V.TEXT_FIELDS.keys()) {
+      const field = form.elements[name];
+      field.value = V.shown(name, state[name], separator);
+      if (field.dataset.value !== undefined) field.dataset.value = state[name];
+    }
   }
 
   // The values each choice of the form can take: the radio groups, the
@@ -359,7 +371,13 @@
   // result drawn. Resolves to 'drawn', 'message' or 'fault' once the state is
   // shown, or to 'superseded' where a later input came first. QUIET: a message or a fault is not
   // shown.
-  function recompute({ quiet = false } = {}) {
+  // How the result of an input is kept in the history (see recompute):
+  // 'push' a new entry, 'replace' the one shown.
+  // Whether an input asked for a history entry that no result drawn has
+  // taken yet (its run gave way to a later input's).
+  let entryAsked = false;
+  function recompute({ quiet = false, history: entry = 'replace' } = {}) {
+    if (entry === 'push') entryAsked = true;
     const state = readState();
     showGroups(state);
     document.body.dataset.pending = 'true';
@@ -399,7 +417,10 @@
             drawTime = 0;
             clearErrors();
             lastGood = { state };
-            history.replaceState(null, '', V.stateToHash(state));
+            const hash = V.stateToHash(state);
+            if (entryAsked && hash !== location.hash) history.pushState(null, '', hash);
+            else history.replaceState(null, '', hash);
+            entryAsked = false;
             V.showAnswer(answer.answer);
             statusLine.textContent = answer.total > answer.tables
               ? `The first ${answer.tables} of ${answer.total} tables are shown; the downloads hold all of them.`
@@ -445,7 +466,28 @@
   // run does; the first result is that of the address, or where it fails,
   // its message over the defaults' result.
   async function start() {
-    form.addEventListener('input', () => recompute());
+    // An input that changes the result adds an entry to the history, but
+    // typing on in the same text field replaces it: Back goes to the state
+    // before that field's text was changed, not to each keystroke. A field
+    // left (change) or another field begins a new entry.
+    let typing = null;
+    form.addEventListener('input', (event) => {
+      const field = event.target;
+      if (field.getAttribute('role') === 'combobox') return;
+      const text = field.tagName === 'INPUT' && field.type === 'text';
+      const entry = text && typing === field ? 'replace' : 'push';
+      typing = text ? field : null;
+      recompute({ history: entry });
+    });
+    form.addEventListener('change', () => { typing = null; });
+    // Another end keeps none of the choices of the one before.
+    form.addEventListener('veltrano-pick', (event) => {
+      typing = null;
+      const e = event.target.id[0];
+      for (const f of ['mode', 'clock', 'setting', 'receiver']) form.elements[`${e}-${f}`].value = '';
+      V.fillEnd(form, e, event.target.dataset.value, decimalSeparator());
+      recompute({ history: 'push' });
+    });
     form.addEventListener('submit', (event) => { event.preventDefault(); recompute(); });
     document.getElementById('download-csv').addEventListener('click', () => save('veltrano.csv', 'text/csv', '--csv'));
     document.getElementById('download-json').addEventListener('click', () => save('veltrano.json', 'application/json', '--json'));
@@ -455,23 +497,47 @@
     });
     if (first.type === 'failed') throw new Error(first.error);
     V.setViews(first.views);
+    V.setListing(first.listing);
     const select = form.elements.generator;
     for (const { name, title } of V.setGenerators(first.generators)) {
       select.appendChild(new Option(`${name}: ${title}`, name));
     }
     select.value = 'avr';
-    const defaults = readState();
-    const { state: asked, unknown } = V.stateFromHash(location.hash, defaults, choicesOf());
-    writeState(asked);
-    const shown = await recompute({ quiet: true });
-    if (shown === 'message' || shown === 'fault') {
-      writeState(defaults);
-      if (await recompute() !== 'superseded') {
-        writeState(asked);
-        await recompute();
-      }
+    V.fillFrame(form);
+    for (const e of V.ENDS) {
+      const picker = form.elements[`${e}-end`];
+      picker.dataset.value = picker.value;
+      V.makePicker(picker, document.getElementById(`${e}-end-list`), document.getElementById(`${e}-end-count`));
+      V.fillEnd(form, e, picker.value, decimalSeparator());
+      for (const f of ['mode', 'clock']) form.elements[`${e}-${f}`].value = form.elements[`${e}-${f}`].dataset.default || '';
     }
-    if (unknown.length > 0 && formError.textContent === '') formError.textContent = V.unknownChoicesMessage(unknown);
+    const defaults = readState();
+    // The state of an address, shown; where it fails, its message over the
+    // defaults' result (QUIET for the first address of the page).
+    async function showAddress(first) {
+      const { state: asked, unknown } = V.stateFromHash(location.hash, defaults, choicesOf());
+      writeState(asked);
+      const shown = await recompute({ quiet: first });
+      if (first && (shown === 'message' || shown === 'fault')) {
+        writeState(defaults);
+        if (await recompute() !== 'superseded') {
+          writeState(asked);
+          await recompute();
+        }
+      }
+      if (unknown.length > 0 && formError.textContent === '') formError.textContent = V.unknownChoicesMessage(unknown);
+    }
+    // Back, Forward and an address typed or pasted show the address's state;
+    // the page's own entries change no address this way.
+    const addressChanged = () => {
+      if (location.hash === V.stateToHash(readState())) return;
+      typing = null;
+      entryAsked = false;
+      showAddress(false);
+    };
+    window.addEventListener('popstate', addressChanged);
+    window.addEventListener('hashchange', addressChanged);
+    await showAddress(true);
     for (const id of ['download-csv', 'download-json']) document.getElementById(id).disabled = false;
     document.body.dataset.ready = 'true';
     performance.mark('veltrano-ready');

@@ -11,6 +11,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
+import { testForms } from './test_forms.mjs';
 
 const root = resolve(process.argv[2] || '.');
 const cli = join(root, 'build', 'cli', 'veltrano-table');
@@ -79,27 +80,72 @@ async function pageTables(page) {
 
 // --- Filling the form as a user does ---------------------------------------
 // FORM: view, mode (the generator's view), generator, pre (the prescalers to
-// tick) and the text fields by id; every shown field it does not name gets
-// its value of DEFAULTS.
+// tick), a and b (a link's ends: their fields by name, see END_DEFAULTS),
+// frame ("8E1", picked as its three choices) and the text fields by id;
+// every shown field it does not name gets its value of DEFAULTS. A field it
+// names that the form does not show fails the case.
 const DEFAULTS = { linkmode: 'link', pre: ['16'], bits: '12', rates: '', tolerance: '', crystals: '', frame: '8N1',
-  oversampling: '16', fraction: '0', predivider: '1', range: '1..65535' };
+  oversampling: '16', fraction: '0', predivider: '1', 'range-min': '1', 'range-max': '65535' };
+const END_DEFAULTS = { mode: '', clock: '', mhz: '', setting: '', register: '', tolerance: '', unit: 'ppm', receiver: '' };
+const END_ORDER = ['mode', 'clock', 'mhz', 'setting', 'register', 'tolerance', 'unit', 'receiver'];
+
+// Types TEXT into the text field ID, whatever it held.
+async function typeText(page, id, text) {
+  const input = page.locator(`#${id}`);
+  await input.fill('');
+  await input.pressSequentially(text);
+}
+
+// Picks the end NAME for end E by typing its name into the picker and Enter.
+async function pickEnd(page, e, name) {
+  await page.focus(`#${e}-end`);
+  await page.keyboard.press('Control+A');
+  await page.keyboard.type(name);
+  await page.keyboard.press('Enter');
+}
+
+// Fills end E's fields with WANTED over END_DEFAULTS, the end picked first.
+async function fillEnd(page, e, wanted) {
+  const want = { ...END_DEFAULTS, ...wanted };
+  if ((await page.inputValue(`#${e}-end`)) !== want.end) await pickEnd(page, e, want.end);
+  for (const f of END_ORDER) {
+    const id = `${e}-${f}`;
+    if (!(await page.locator(`#${id}`).isVisible())) {
+      assert.ok(!(f in wanted), `${id} is not shown`);
+      continue;
+    }
+    if (await page.locator(`#${id}`).evaluate((el) => el.tagName === 'SELECT')) await page.selectOption(`#${id}`, want[f]);
+    else if ((await page.inputValue(`#${id}`)) !== want[f]) await typeText(page, id, want[f]);
+  }
+}
+
 async function fill(page, wanted) {
   const form = { ...DEFAULTS, ...wanted };
   await page.locator(`input[name="view"][value="${form.view}"]`).check();
   if (form.generator) await page.selectOption('#generator', form.generator);
   if (form.mode) await page.locator(`input[name="mode"][value="${form.mode}"]`).check();
-  if (form.view === 'link') await page.locator(`input[name="linkmode"][value="${form.linkmode}"]`).check();
+  if (form.view === 'link') {
+    await page.locator(`input[name="linkmode"][value="${form.linkmode}"]`).check();
+    await fillEnd(page, 'a', form.a);
+    await fillEnd(page, 'b', form.b);
+    const [, bits, parity, stop] = /^(\d)([NEO])(.+)$/.exec(form.frame);
+    for (const [id, value] of [['frame-bits', bits], ['frame-parity', parity], ['frame-stop', stop]]) {
+      await page.selectOption(`#${id}`, value);
+    }
+  }
   if (await page.locator('input[name="pre"]').first().isVisible()) {
     for (const pre of ['64', '16', '8', '4']) {
       await page.locator(`input[name="pre"][value="${pre}"]`).setChecked(form.pre.includes(pre));
     }
   }
   for (const [id, text] of Object.entries(form)) {
-    if (['view', 'mode', 'linkmode', 'generator', 'pre'].includes(id)) continue;
+    if (['view', 'mode', 'linkmode', 'generator', 'pre', 'a', 'b', 'frame'].includes(id)) continue;
     const input = page.locator(`#${id}`);
-    if (!(await input.isVisible())) continue;
-    await input.fill('');
-    await input.pressSequentially(text);
+    if (!(await input.isVisible())) {
+      assert.ok(!(id in wanted) || text === '', `${id} is not shown`);
+      continue;
+    }
+    await typeText(page, id, text);
   }
   await settle(page);
 }
@@ -134,15 +180,15 @@ const CASES = [
     args: ['--generator', 'msp430-eusci', '--detail', '--rates', '9600', '1'] },
   { name: 'generator nrf52 on its own clock', form: { view: 'generator', generator: 'nrf52', mode: 'detail', rates: '115200,56000' },
     args: ['--generator', 'nrf52', '--detail', '--rates', '115200,56000'] },
-  { name: 'custom generator', form: { view: 'generator', generator: 'custom', mode: 'detail', predivider: '2', oversampling: '1', fraction: '4', range: '1..4095', rates: '115200', frequency: '80' },
+  { name: 'custom generator', form: { view: 'generator', generator: 'custom', mode: 'detail', predivider: '2', oversampling: '1', fraction: '4', 'range-min': '1', 'range-max': '4095', rates: '115200', frequency: '80' },
     args: ['--generator', 'custom', '--detail', '--oversampling', '1', '--fraction-bits', '4', '--pre-divider', '2', '--range', '1..4095', '--rates', '115200', '80'] },
-  { name: 'link of two AVRs', form: { view: 'link', 'end-a': 'avr,mode=U2X=1,receiver=avr-u2x1', 'end-b': 'avr,clock=18.432,mode=U2X=1,receiver=avr-u2x1', frame: '8E1', rates: '115200,9600', frequency: '16' },
+  { name: 'link of two AVRs', form: { view: 'link', a: { end: 'avr', mode: 'U2X=1', receiver: 'avr-u2x1' }, b: { end: 'avr', clock: 'mhz', mhz: '18.432', mode: 'U2X=1', receiver: 'avr-u2x1' }, frame: '8E1', rates: '115200,9600', frequency: '16' },
     args: ['--end', 'avr,mode=U2X=1,receiver=avr-u2x1', '--end', 'avr,clock=18.432,mode=U2X=1,receiver=avr-u2x1', '--frame', '8E1', '--rates', '115200,9600', '16'] },
-  { name: 'link with both clocks given', form: { view: 'link', 'end-a': 'stm32,clock=72', 'end-b': 'ftdi-r', frame: '8N1', rates: '115200', frequency: '' },
+  { name: 'link with both clocks given', form: { view: 'link', a: { end: 'stm32', clock: 'mhz', mhz: '72' }, b: { end: 'ftdi-r' }, frame: '8N1', rates: '115200', frequency: '' },
     args: ['--end', 'stm32,clock=72', '--end', 'ftdi-r', '--rates', '115200'] },
-  { name: 'link over crystals', form: { view: 'link', linkmode: 'crystals', 'end-a': 'stm32,mode=OVER8=1', 'end-b': 'ch340', crystals: '8,14.7456,72', rates: '9600,115200,921600' },
+  { name: 'link over crystals', form: { view: 'link', linkmode: 'crystals', a: { end: 'stm32', mode: 'OVER8=1' }, b: { end: 'ch340' }, crystals: '8,14.7456,72', rates: '9600,115200,921600' },
     args: ['--end', 'stm32,mode=OVER8=1', '--end', 'ch340', '--crystals', '8,14.7456,72', '--rates', '9600,115200,921600'] },
-  { name: 'link over the preset crystals', form: { view: 'link', linkmode: 'crystals', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=16', frame: '7E2', crystals: '' },
+  { name: 'link over the preset crystals', form: { view: 'link', linkmode: 'crystals', a: { end: 'avr', mode: 'U2X=1' }, b: { end: 'avr', clock: 'mhz', mhz: '16' }, frame: '7E2', crystals: '' },
     args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=16', '--frame', '7E2', '--crystals'] },
   { name: 'decimal comma of a German browser', locale: 'de-DE', separator: ',', form: { view: 'detail', pre: ['16'], rates: '250000', frequency: '3,6864' },
     args: ['--detail', '--pre', '16', '--rates', '250000', '3,6864'] },
@@ -188,7 +234,7 @@ const REVIEWED = [
           '115200|U2X=1|16|117647.06|2.12|no||||' +
           '|avr-libc|16|117647.06|2.12|no|-|ArduinoCore-avr|16|117647.06|2.12|no|-|Arduino-usbserial|16|117647.06|2.12|no|-' +
           '|Due-usbserial|16|117647.06|2.12|no|-') }] },
-  { name: 'link of two AVRs', form: { view: 'link', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=18.432', rates: '9600', frequency: '8' },
+  { name: 'link of two AVRs', form: { view: 'link', a: { end: 'avr', mode: 'U2X=1' }, b: { end: 'avr', clock: 'mhz', mhz: '18.432' }, rates: '9600', frequency: '8' },
     tables: [
       { caption: 'Verdict by rate', head: ['Rate (baud)', 'Verdict', 'Margin (% of a bit)', 'Drift allowed (ppm)', 'In words'],
         rows: rowsOf('9600|works|36.00|19607|Works both ways at 9600 (8N1): worst sample 36 % of a bit inside; each clock may drift ±1.96 %') },
@@ -491,6 +537,9 @@ async function everyFamily(context) {
 // (data-views) that are not hidden. And for the groups that are an option's
 // own, the command line takes that option in the same view exactly where
 // the page shows its fields.
+// The default ends' own fields: two AVRs, B's clock typed in MHz.
+const LINK_END_GROUPS = ['a-clock', 'a-mode', 'a-receiver', 'a-setting', 'a-tolerance',
+  'b-clock', 'b-mhz', 'b-mode', 'b-receiver', 'b-setting', 'b-tolerance'];
 const FIELDS_SHOWN = [
   [{ view: 'table' }, ['8'], ['frequency', 'prescalers']],
   [{ view: 'detail' }, ['--detail', '8'], ['frequency', 'prescalers', 'tolerance']],
@@ -504,9 +553,9 @@ const FIELDS_SHOWN = [
   [{ view: 'generator', generator: 'custom', mode: 'detail' }, ['--generator', 'custom', '--detail', '8'],
     ['custom', 'frequency', 'generator', 'tolerance']],
   [{ view: 'link', linkmode: 'link' }, ['--end', 'avr', '--end', 'stm32,clock=72', '8'],
-    ['frequency', 'link', 'tolerance']],
+    [...LINK_END_GROUPS, 'frequency', 'link', 'tolerance']],
   [{ view: 'link', linkmode: 'crystals' }, ['--end', 'avr', '--end', 'stm32,clock=72', '--crystals'],
-    ['crystal-list', 'link', 'tolerance']],
+    [...LINK_END_GROUPS, 'crystal-list', 'link', 'tolerance']],
 ];
 const GROUP_OPTIONS = { prescalers: ['--pre', '16'], tolerance: ['--tolerance', '5'], custom: ['--oversampling', '8'] };
 
@@ -541,8 +590,16 @@ const BAD = [
   { name: 'rates', view: 'detail', field: 'rates', text: '9600,0', args: ['--detail', '--rates', '9600,0', '8'] },
   { name: 'tolerance', view: 'crystals', field: 'tolerance', text: '0', args: ['--crystals', '--tolerance', '0'] },
   { name: 'crystal list', view: 'crystals', field: 'crystals', text: '16,x', args: ['--crystals', '16,x'] },
-  { name: 'end of a link', view: 'link', field: 'end-b', text: 'avr,mode=U2X=9', args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,mode=U2X=9', '8'] },
-  { name: 'frame', view: 'link', field: 'frame', text: '9Z9', args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=18.432', '--frame', '9Z9', '8'] },
+  { name: 'clock of a link\'s end', view: 'link', field: 'b-mhz', text: '18.432x',
+    args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=18.432x', '8'] },
+  { name: 'tolerance of a link\'s end', view: 'link', field: 'a-tolerance', text: '2000001',
+    args: ['--end', 'avr,mode=U2X=1,tolerance=2000001ppm', '--end', 'avr,clock=18.432', '8'] },
+  // An empty register value is not passed: choosing to type one changes nothing yet.
+  { name: 'register value of a link\'s end', view: 'link', choose: [['b-setting', 'register']], field: 'b-register', text: '0x',
+    args: ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=18.432,register=0x', '8'] },
+  // Last: the name picked anew keeps no mode.
+  { name: 'name of a link\'s end', view: 'link', field: 'a-end', text: 'avx', pick: true,
+    args: ['--end', 'avx', '--end', 'avr,clock=18.432', '8'] },
 ];
 
 async function badInput(context) {
@@ -552,27 +609,32 @@ async function badInput(context) {
       const expected = native(['--decimal-separator', '.', ...bad.args]);
       assert.notEqual(expected.status, 0);
       await page.locator(`input[name="view"][value="${bad.view}"]`).check();
+      for (const [id, value] of bad.choose || []) await page.selectOption(`#${id}`, value);
       await settle(page);
       const before = { tables: await page.innerHTML('#tables'), url: page.url() };
       const input = page.locator(`#${bad.field}`);
       const good = await input.inputValue();
-      await input.fill(bad.text);
-      await settle(page);
+      const enter = async (text) => {
+        await input.fill(text);
+        if (bad.pick) await input.press('Enter');
+        await settle(page);
+      };
+      await enter(bad.text);
       assert.equal(await page.textContent(`#${bad.field}-error`), expected.message);
       assert.equal(await input.getAttribute('aria-invalid'), 'true');
       assert.deepEqual(await page.$$eval('.error:not(:empty)', (e) => e.map((x) => x.id)), [`${bad.field}-error`]);
       assert.equal(await page.innerHTML('#tables'), before.tables);
       assert.equal(page.url(), before.url);
-      await input.fill(good);
-      await settle(page);
+      await enter(good);
       assert.equal(await page.locator('.error:not(:empty)').count(), 0, 'the message goes with the fault');
+      for (const [id] of bad.choose || []) await page.selectOption(`#${id}`, '');
     });
   }
   // A choice of view that the ends cannot take: its message beside the choice.
   await check('bad choice: the link over crystals with every clock given', async () => {
     const expected = native(['--end', 'avr,clock=8', '--end', 'avr,clock=16', '--crystals']);
     assert.notEqual(expected.status, 0);
-    await fill(page, { view: 'link', 'end-a': 'avr,clock=8', 'end-b': 'avr,clock=16', frequency: '' });
+    await fill(page, { view: 'link', a: { end: 'avr', clock: 'mhz', mhz: '8' }, b: { end: 'avr', clock: 'mhz', mhz: '16' }, frequency: '' });
     const before = { tables: await page.innerHTML('#tables'), url: page.url() };
     await page.locator('input[name="linkmode"][value="crystals"]').check();
     await settle(page);
@@ -700,6 +762,7 @@ try {
   await accessibility(en.context);
   await (await import('./test_shell.mjs')).testShell(en.context, { url, native, check, axe: axeSource });
   await (await import('./test_results.mjs')).default(en.context, { url, native, check, settle, fill, axeSource, pageScope });
+  await testForms(en.context, { check, native, tablesMatch, settle, root, url, axeSource });
 } finally {
   await en.close();
 }

@@ -3,8 +3,8 @@
 // and the tables (tables.js) beside it, none of which touches a page. It is
 // made from Veltrano.coreSource (core.js), which holds all of them.
 //
-// Once started it posts {type: 'ready', generators, views} (the texts of
-// veltrano_generators and veltrano_views), or {type: 'failed', error} where the core cannot start. Then:
+// Once started it posts {type: 'ready', generators, views, listing} (the
+// texts of veltrano_generators, veltrano_views and veltrano_listing), or {type: 'failed', error} where the core cannot start. Then:
 //
 //   {type: 'run', id, state, good, separator}: STATE's --json output. Answers
 //     {id, type: 'message', field, text} where the core refuses it (FIELD: the
@@ -64,6 +64,7 @@
     return {
       generators: module.cwrap('veltrano_generators', 'string', []),
       views: module.cwrap('veltrano_views', 'string', []),
+      listing: module.cwrap('veltrano_listing', 'string', []),
       // {status, text} of ARGS. The arguments go through the module's heap,
       // whatever their length (a text argument of cwrap's would take the
       // module's stack); an argument cannot hold a line break (the entry
@@ -172,9 +173,11 @@
     core = makeCore(module);
     const generators = core.generators();
     const views = core.views();
+    const listing = core.listing();
     V.setGenerators(generators);
     V.setViews(views);
-    postMessage({ type: 'ready', generators, views });
+    V.setListing(listing);
+    postMessage({ type: 'ready', generators, views, listing });
     for (const request of waiting.splice(0)) answer(request);
   }, (error) => {
     postMessage({ type: 'failed', error: describe(error) });
