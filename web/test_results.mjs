@@ -7,7 +7,7 @@
 import assert from 'node:assert/strict';
 import { openContext, openPage } from './chromium.mjs';
 
-const DUE = { view: 'link', 'end-a': 'due', 'end-b': 'due:usb', rates: '115200,230400', frequency: '' };
+const DUE = { view: 'link', a: { end: 'due' }, b: { end: 'due:usb' }, rates: '115200,230400', frequency: '' };
 const DUE_ARGS = ['--end', 'due', '--end', 'due:usb', '--rates', '115200,230400'];
 
 // The texts of every table on the page: {caption, head, rows}.
@@ -40,7 +40,7 @@ export default async function testResults(context, { url, native, check, fill, a
     [{ view: 'generator', generator: 'stm32', mode: 'detail', rates: '9600', frequency: '36' }, ['--generator', 'stm32', '--detail', '--rates', '9600', '36']],
     [{ view: 'generator', generator: 'msp430-eusci', mode: 'table', rates: '9600', frequency: '1' }, ['--generator', 'msp430-eusci', '--rates', '9600', '1']],
     [DUE, DUE_ARGS],
-    [{ view: 'link', linkmode: 'crystals', 'end-a': 'stm32', 'end-b': 'ch340', crystals: '8,16', rates: '9600' },
+    [{ view: 'link', linkmode: 'crystals', a: { end: 'stm32' }, b: { end: 'ch340' }, crystals: '8,16', rates: '9600' },
       ['--end', 'stm32', '--end', 'ch340', '--crystals', '8,16', '--rates', '9600']],
   ];
   for (const [form, args] of VIEWS) {
@@ -120,7 +120,7 @@ export default async function testResults(context, { url, native, check, fill, a
 
   await check('results: a link\'s crystal grid gives each verdict and margin, the best crystals first when sorted', async () => {
     const args = ['--end', 'stm32,mode=OVER8=1', '--end', 'ch340', '--crystals', '8,14.7456,72', '--rates', '9600,115200,921600'];
-    await fill(page, { view: 'link', linkmode: 'crystals', 'end-a': 'stm32,mode=OVER8=1', 'end-b': 'ch340', crystals: '8,14.7456,72', rates: '9600,115200,921600' });
+    await fill(page, { view: 'link', linkmode: 'crystals', a: { end: 'stm32', mode: 'OVER8=1' }, b: { end: 'ch340' }, crystals: '8,14.7456,72', rates: '9600,115200,921600' });
     const top = json(args);
     const grid = await gridOf(page);
     top.get('crystals').forEach((c, n) => c.get('links').forEach((l, i) => {

@@ -59,14 +59,14 @@ const said = (page) => page.$eval('#copy-status', (p) => p.textContent.trim());
 
 // The first table of the results (the generator's summary) as tab-separated
 // text, written out from the drawn table.
-const AVR_SUMMARY_TSV = 'name\tvalue\ngenerator\tavr\nfosc\t16000000\n';
+const AVR_SUMMARY_TSV = 'Name\tValue\nClock (Hz)\t16000000\n';
 
 async function copying(context, url, check) {
   const page = await open(context, url, GENERATOR_AVR);
   await check('copy from the keyboard: the link (Enter), a table as drawn (Space), the code (Enter)', async () => {
     for (const [selector, key, expected, what] of [
       ['#copy-link', 'Enter', page.url(), 'the link to this page'],
-      ['#tables .copy-table', 'Space', AVR_SUMMARY_TSV, 'the table Summary as tab-separated text'],
+      ['#tables .copy-table', 'Space', AVR_SUMMARY_TSV, 'the table The generator as tab-separated text'],
       ['#copy-code', 'Enter', await page.textContent('#code'), 'the code'],
     ]) {
       await clear(page);
@@ -80,9 +80,12 @@ async function copying(context, url, check) {
   });
 
   await check('copy a table: its cells as drawn, a tab, a line break or a quote in double quotes, spanned columns and rows kept', async () => {
-    // The summary drawn over: a head cell two columns wide, the first body
-    // cell two rows high (the row below without its own).
+    // The summary drawn over, with a second row: a head cell two columns
+    // wide, the first body cell two rows high (the row below without its
+    // own).
     await page.$eval('#tables table', (table) => {
+      const added = table.tBodies[0].insertRow();
+      for (const text of ['Generator', 'avr']) added.insertCell().textContent = text;
       const [first, second] = table.tBodies[0].rows;
       table.tHead.rows[0].cells[1].colSpan = 2;
       first.cells[0].rowSpan = 2;
@@ -92,7 +95,7 @@ async function copying(context, url, check) {
     });
     await clear(page);
     await page.click('#tables .copy-table');
-    assert.equal(await copied(page), 'name\tvalue\t\ngenerator\t"a\tb"\n\t"say ""x""\nagain"\n');
+    assert.equal(await copied(page), 'Name\tValue\t\nClock (Hz)\t"a\tb"\n\t"say ""x""\nagain"\n');
   });
   await page.close();
 
