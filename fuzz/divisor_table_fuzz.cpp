@@ -332,6 +332,7 @@ const std::vector<std::string>& ValueWords() {
         // drivers, chips, boards, measured rates, register lists and code
         "avr,setting=Arduino-usbserial", "avr,mode=U2X=1,register=16:8", "stm32f103,clock=hsi",
         "due:usb", "rate=43087.5", "rate=0", "uno,tolerance=1%", "c", "c-registers", "hsi", "apb2",
+        "pi4:pl011", "pi3:PL011,clock=uart3", "esp32,setting=arduino-esp32",
     };
     for (const TGeneratorName& name : GeneratorNames()) list.emplace_back(name.name);
     for (const TChip& chip : Chips()) list.emplace_back(chip.name);
