@@ -11,6 +11,7 @@ import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
+import { testLoad } from './test_load.mjs';
 
 const root = resolve(process.argv[2] || '.');
 const cli = join(root, 'build', 'cli', 'veltrano-table');
@@ -664,6 +665,7 @@ async function layout() {
 
 const en = await openContext({ locale: 'en-US' });
 try {
+  await testLoad({ context: en.context, root, native, tablesMatch, check });
   await runCases(en.context, CASES.filter((c) => !c.locale), '.');
   await everyFamily(en.context);
   await fieldsShown(en.context);
