@@ -1,11 +1,10 @@
-# cmake -DOUTPUT=core.js -DMODULE=veltrano.wasm "-DINPUTS=a.js;b.js" -P core_source.cmake
-# Writes OUTPUT, the page's worker as one classic script: the WebAssembly
-# module MODULE as Veltrano.moduleBase64 (its bytes in base64), then the
-# INPUTS one after another, all in one function. Loaded as a worker's script
-# (by its address, over HTTP) it runs that function; loaded into a page it
-# sets Veltrano.coreSource to the function's source as a script that runs it,
-# from which a page opened from the disk makes its worker (a Blob: such a page
-# cannot load a worker's script by address).
+# cmake -DOUTPUT=core.js -DSTART=core_start.js -DMODULE=veltrano.wasm "-DINPUTS=a.js;b.js"
+#       -P core_source.cmake
+# Writes OUTPUT, the page's worker as one classic script: START, a function
+# expression, called with a function that holds the WebAssembly module
+# MODULE as Veltrano.moduleBase64 (its bytes in base64), then the INPUTS one
+# after another. START runs that function where the script is a worker's,
+# and where it is a page's makes the worker from it (see core_start.js).
 set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
 # base64_<three hex digits>: the two characters of those twelve bits.
 set(digits 0 1 2 3 4 5 6 7 8 9 a b c d e f)
@@ -51,14 +50,10 @@ foreach(input IN LISTS INPUTS)
   file(READ "${input}" text)
   string(APPEND source "${text}\n")
 endforeach()
+file(READ "${START}" start)
 file(WRITE "${OUTPUT}.part"
-  "// Made by core_source.cmake: the calculator's worker (worker.js), which\n"
-  "// runs where this file is a worker's script and is a source text\n"
-  "// (Veltrano.coreSource) where it is a page's.\n"
-  "(function (core) {\n"
-  "  if (typeof WorkerGlobalScope !== 'undefined') core();\n"
-  "  else (globalThis.Veltrano = globalThis.Veltrano || {}).coreSource = `(\${core})();`;\n"
-  "})(function () {\n"
+  "// Made by core_source.cmake: the calculator's worker (worker.js).\n"
+  "${start}(function () {\n"
   "(globalThis.Veltrano = globalThis.Veltrano || {}).moduleBase64 = \"${base64}\";\n"
   "${source}});\n")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

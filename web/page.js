@@ -73,12 +73,8 @@
   // draws the slices of tables the worker answers with, one task each. A new
   // input while the worker is still working out the last one ends that
   // worker and starts a fresh one; so does a core that throws.
-  // Over HTTP the worker's script is core.js by its address (a policy that
-  // allows the page's own scripts only refuses a blob: worker); from the
-  // disk, which cannot load a worker's script by address, it is a Blob of
-  // core.js's source (Veltrano.coreSource).
-  const workerUrl = /^https?:$/.test(location.protocol) ? 'core.js'
-    : URL.createObjectURL(new Blob([V.coreSource], { type: 'text/javascript' }));
+  // The first worker is started by core.js, the others from where core.js
+  // says a worker's script is (Veltrano.workerUrl).
   // The worker: {worker, ready (it has made its module), busy (a run sent to
   // it is not answered yet)}.
   let core = null;
@@ -92,7 +88,9 @@
   let started = null;
 
   function newWorker() {
-    const worker = new Worker(workerUrl);
+    const first = V.firstWorker;
+    V.firstWorker = null;
+    const worker = first ? first.worker : new Worker(V.workerUrl);
     const made = { worker, ready: false, busy: false };
     worker.onmessage = ({ data }) => {
       if (core !== made) return;
@@ -126,6 +124,13 @@
       replaceCore();
       onAnswer({ id: latest, type: 'fault', error: event.message || 'the worker stopped' });
     };
+    // What the first worker sent before the page took it, in order, once
+    // the worker made is the page's core.
+    if (first) {
+      queueMicrotask(() => {
+        for (const event of first.early) (event.type === 'error' ? worker.onerror : worker.onmessage)(event);
+      });
+    }
     return made;
   }
 
@@ -165,7 +170,7 @@
   // waits for no input): {status, text}, or {fault}.
   function textOf(state, format) {
     return new Promise((done) => {
-      const worker = new Worker(workerUrl);
+      const worker = new Worker(V.workerUrl);
       const finish = (outcome) => { worker.terminate(); done(outcome); };
       worker.onmessage = ({ data }) => {
         if (data.type === 'ready') worker.postMessage({ type: 'text', id: 0, state, format, separator: decimalSeparator() });

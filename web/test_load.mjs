@@ -14,15 +14,17 @@ export const POLICY = "default-src 'none'; script-src 'self' 'wasm-unsafe-eval';
 const TYPES = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.css': 'text/css',
   '.json': 'application/manifest+json', '.webmanifest': 'application/manifest+json', '.svg': 'image/svg+xml' };
 
-// Serves the files of DIR, each response with POLICY: {url, close()}.
-export async function serve(dir) {
-  const server = createServer((request, response) => {
+// Serves the files of DIR, each response with POLICY, the file named LATE
+// (if any) half a second late: {url, close()}.
+export async function serve(dir, late = null) {
+  const server = createServer(async (request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, 'http://x').pathname)).replace(/^\/+/, '');
     const file = join(dir, path === '' ? 'index.html' : path);
     let body;
     try {
       if (!file.startsWith(dir) || !statSync(file).isFile()) throw new Error('not a file');
       body = readFileSync(file);
+      if (path === late) await new Promise((wake) => setTimeout(wake, 500));
     } catch {
       response.writeHead(404, { 'Content-Security-Policy': POLICY });
       response.end();
@@ -99,23 +101,23 @@ export async function testLoad({ context, root, native, tablesMatch, check }) {
     await page.close();
   });
 
+  // A table and a link, computed in a worker loaded by its address.
+  const calculate = async (page) => {
+    for (const [form, args] of [
+      [{ view: 'table', pre: ['16', '8'], rates: '9600,115200', frequency: '8' }, ['--pre', '16,8', '--rates', '9600,115200', '8']],
+      [{ view: 'link', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=18.432', rates: '9600', frequency: '8' },
+        ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=18.432', '--rates', '9600', '8']],
+    ]) {
+      await fill(page, form);
+      await tablesMatch(page, native(['--json', '--decimal-separator', '.', ...args]).out);
+    }
+    assert.deepEqual(await page.evaluate(() => window.violations), [], 'policy violations');
+    assert.deepEqual(page.problems, [], 'script errors');
+  };
+
   const server = await serve(dir);
   await context.addInitScript(WATCH);
   try {
-    // A table and a link, computed in a worker loaded by its address.
-    const calculate = async (page) => {
-      for (const [form, args] of [
-        [{ view: 'table', pre: ['16', '8'], rates: '9600,115200', frequency: '8' }, ['--pre', '16,8', '--rates', '9600,115200', '8']],
-        [{ view: 'link', 'end-a': 'avr,mode=U2X=1', 'end-b': 'avr,clock=18.432', rates: '9600', frequency: '8' },
-          ['--end', 'avr,mode=U2X=1', '--end', 'avr,clock=18.432', '--rates', '9600', '8']],
-      ]) {
-        await fill(page, form);
-        await tablesMatch(page, native(['--json', '--decimal-separator', '.', ...args]).out);
-      }
-      assert.deepEqual(await page.evaluate(() => window.violations), [], 'policy violations');
-      assert.deepEqual(page.problems, [], 'script errors');
-    };
-
     await check(`load over HTTP under "${POLICY}": a table and a link, no violation`, async () => {
       const page = await openServed(context, server.url);
       await calculate(page);
@@ -124,7 +126,8 @@ export async function testLoad({ context, root, native, tablesMatch, check }) {
 
     await check('load over HTTP once, then offline: the page from its service worker calculates', async () => {
       const page = await openServed(context, server.url);
-      await page.evaluate(() => navigator.serviceWorker.ready);
+      assert.ok(await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
+        new Promise((wake) => setTimeout(() => wake(false), 10000))])), 'a service worker active within 10 s');
       await context.setOffline(true);
       try {
         await page.reload();
@@ -137,5 +140,18 @@ export async function testLoad({ context, root, native, tablesMatch, check }) {
     });
   } finally {
     await server.close();
+  }
+
+  // core.js starts the first worker before the page's other scripts are
+  // read; a worker ready before page.js runs must still be taken.
+  const slow = await serve(dir, 'page.js');
+  try {
+    await check('load with page.js late: the worker started by core.js, ready before it, is taken', async () => {
+      const page = await openServed(context, slow.url);
+      await calculate(page);
+      await page.close();
+    });
+  } finally {
+    await slow.close();
   }
 }
