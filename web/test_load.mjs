@@ -2,7 +2,8 @@
 // page served over HTTP (a small server of the test's own, on a port of the
 // loopback the system picks) under the content security policy POLICY, with
 // no violation and no script error, calculating as from the disk; then,
-// served once, working offline. web/test.mjs calls testLoad.
+// served once, installable and working offline. web/test.mjs calls
+// testLoad.
 import assert from 'node:assert/strict';
 import { readFileSync, statSync } from 'node:fs';
 import { createServer } from 'node:http';
@@ -124,10 +125,16 @@ export async function testLoad({ context, root, native, tablesMatch, check }) {
       await page.close();
     });
 
-    await check('load over HTTP once, then offline: the page from its service worker calculates', async () => {
+    await check('load over HTTP once: installable; then offline: the page from its service worker calculates', async () => {
       const page = await openServed(context, server.url);
       assert.ok(await page.evaluate(() => Promise.race([navigator.serviceWorker.ready.then(() => true),
         new Promise((wake) => setTimeout(() => wake(false), 10000))])), 'a service worker active within 10 s');
+      // What Chromium finds missing for installing the page, and its manifest's errors.
+      const devtools = await context.newCDPSession(page);
+      assert.deepEqual((await devtools.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+      const manifest = await devtools.send('Page.getAppManifest');
+      assert.deepEqual([manifest.url, manifest.errors], [`${server.url}manifest.webmanifest`, []]);
+      await devtools.detach();
       await context.setOffline(true);
       try {
         await page.reload();
