@@ -1,10 +1,10 @@
 # cmake -DOUTPUT=core.js -DSTART=core_start.js -DMODULE=veltrano.wasm "-DINPUTS=a.js;b.js"
 #       -P core_source.cmake
 # Writes OUTPUT, the page's worker as one classic script: START, a function
-# expression, called with a function that holds the WebAssembly module
-# MODULE as Veltrano.moduleBase64 (its bytes in base64), then the INPUTS one
-# after another. START runs that function where the script is a worker's,
-# and where it is a page's makes the worker from it (see core_start.js).
+# expression, called with a function that runs the INPUTS one after another
+# and with the WebAssembly module MODULE's bytes in base64. START runs that
+# function where the script is a worker's, and where it is a page's makes
+# the worker from it (see core_start.js).
 set(alphabet "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/")
 # base64_<three hex digits>: the two characters of those twelve bits.
 set(digits 0 1 2 3 4 5 6 7 8 9 a b c d e f)
@@ -54,6 +54,5 @@ file(READ "${START}" start)
 file(WRITE "${OUTPUT}.part"
   "// Made by core_source.cmake: the calculator's worker (worker.js).\n"
   "${start}(function () {\n"
-  "(globalThis.Veltrano = globalThis.Veltrano || {}).moduleBase64 = \"${base64}\";\n"
-  "${source}});\n")
+  "${source}}, \"${base64}\");\n")
 file(RENAME "${OUTPUT}.part" "${OUTPUT}")

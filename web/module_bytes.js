@@ -1,6 +1,6 @@
 // The WebAssembly module's bytes, for VeltranoModule's wasmBinary:
-// Veltrano.moduleBase64 (core_source.cmake puts it before this file)
-// decoded, by the browser itself where it can.
+// Veltrano.moduleBase64 (set by core.js before this file runs, see
+// core_start.js) decoded, by the browser itself where it can.
 'use strict';
 (function (V) {
   V.moduleBytes = function () {

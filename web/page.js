@@ -73,8 +73,8 @@
   // draws the slices of tables the worker answers with, one task each. A new
   // input while the worker is still working out the last one ends that
   // worker and starts a fresh one; so does a core that throws.
-  // The first worker is started by core.js, the others from where core.js
-  // says a worker's script is (Veltrano.workerUrl).
+  // The first worker is started by core.js, the others as core.js starts
+  // them (Veltrano.newWorker).
   // The worker: {worker, ready (it has made its module), busy (a run sent to
   // it is not answered yet)}.
   let core = null;
@@ -90,7 +90,7 @@
   function newWorker() {
     const first = V.firstWorker;
     V.firstWorker = null;
-    const worker = first ? first.worker : new Worker(V.workerUrl);
+    const worker = first ? first.worker : V.newWorker();
     const made = { worker, ready: false, busy: false };
     worker.onmessage = ({ data }) => {
       if (core !== made) return;
@@ -170,7 +170,7 @@
   // waits for no input): {status, text}, or {fault}.
   function textOf(state, format) {
     return new Promise((done) => {
-      const worker = new Worker(V.workerUrl);
+      const worker = V.newWorker();
       const finish = (outcome) => { worker.terminate(); done(outcome); };
       worker.onmessage = ({ data }) => {
         if (data.type === 'ready') worker.postMessage({ type: 'text', id: 0, state, format, separator: decimalSeparator() });

@@ -1,9 +1,9 @@
 # cmake -DCORE_SOURCE=web/core_source.cmake -DWORK=dir -P core_source_test.cmake
-# core.js as core_source.cmake writes it: the module's bytes in base64 for
-# every length modulo three (RFC 4648's examples, and the top bits of a byte),
-# the start, and the inputs in order inside the worker's function.
+# core.js as core_source.cmake writes it: the start, called with the worker's
+# function (the inputs in order) and the module's bytes in base64, for every
+# length modulo three (RFC 4648's examples, and the top bits of a byte).
 file(MAKE_DIRECTORY "${WORK}")
-file(WRITE "${WORK}/start.js" "(function (core) { core(); })\n")
+file(WRITE "${WORK}/start.js" "(function (core, module) { core(); })\n")
 file(WRITE "${WORK}/a.js" "const a = 1;\n")
 file(WRITE "${WORK}/b.js" "const b = \"\\\\\";\n")
 string(ASCII 255 254 253 high)
@@ -23,11 +23,10 @@ foreach(case IN LISTS cases)
     message(FATAL_ERROR "core_source.cmake failed (${status}) for ${expected}")
   endif()
   file(READ "${WORK}/core.js" core)
-  string(CONCAT want "(function (core) { core(); })\n(function () {\n"
-         "(globalThis.Veltrano = globalThis.Veltrano || {}).moduleBase64 = \"${expected}\";\n"
-         "const a = 1;\n\nconst b = \"\\\\\";\n\n});\n")
+  string(CONCAT want "(function (core, module) { core(); })\n(function () {\n"
+         "const a = 1;\n\nconst b = \"\\\\\";\n\n}, \"${expected}\");\n")
   string(FIND "${core}" "${want}" at)
   if(at EQUAL -1)
-    message(FATAL_ERROR "core.js for \"${expected}\" is not the start, the module and the inputs:\n${core}")
+    message(FATAL_ERROR "core.js for \"${expected}\" is not the start called with the inputs and the module:\n${core}")
   endif()
 endforeach()
