@@ -8,16 +8,29 @@
 // the crystals. An input's time is split into the work on the page's thread
 // (the input handled, the tables drawn from the worker's answer, then the
 // frame's style, layout and paint) and the wait (for the worker's answer and
-// for the frame); the work is what must fit in one frame.
+// for the frame); the work is what must fit in one frame. The time to the
+// first result is set beside that of a yardstick loaded in turn with it:
+// emscripten's C++ hello world, built with the module's link options and
+// started in a worker as the page starts its own (hello/, which the
+// benchmark builds in build-web).
 // Prints medians.
 //
 //   node web/bench.mjs ROOT [RUNS]    (after web/build.sh)
-import { resolve } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
 
 const root = resolve(process.argv[2] || '.');
 const runs = Number(process.argv[3] || 9);
 const url = pageUrl(root);
+const helloUrl = pathToFileURL(join(root, 'build-web', 'web', 'hello', 'index.html')).href;
+{
+  // Emscripten's optimiser reads JavaScript with Debian's acorn.
+  const built = spawnSync('cmake', ['--build', join(root, 'build-web'), '--target', 'veltrano-hello-page'],
+    { stdio: ['ignore', 'ignore', 'inherit'], env: { ...process.env, NODE_PATH: '/usr/share/nodejs' } });
+  if (built.status !== 0) throw new Error('the yardstick page did not build');
+}
 // Each input changes the rates between the thirteen and these twelve, so
 // that every one gives the view a result it has not shown just before.
 const TWELVE_RATES = '300,600,1200,2400,4800,9600,19200,38400,57600,115200,250000,500000';
@@ -53,18 +66,21 @@ function afterFrame(done) {
 
 // Navigation start to the first result drawn: the page marks 'veltrano-ready'
 // once it has put its first result in; 'veltrano-drawn' follows the frame
-// after it.
-async function readyTimes(address) {
-  const times = [];
+// after it. ADDRESSES are loaded in turn, RUNS times each: their times.
+async function readyTimes(...addresses) {
+  const times = addresses.map(() => []);
   for (let n = 0; n < runs; n++) {
-    const page = await openPage(session.context, address);
-    times.push(await page.evaluate(async () => {
-      while (performance.getEntriesByName('veltrano-drawn').length === 0) {
-        await new Promise((wake) => setTimeout(wake, 5));
-      }
-      return performance.getEntriesByName('veltrano-drawn')[0].startTime;
-    }));
-    await page.close();
+    for (const [k, address] of addresses.entries()) {
+      const page = await session.context.newPage();
+      await page.goto(address);
+      times[k].push(await page.evaluate(async () => {
+        while (performance.getEntriesByName('veltrano-drawn').length === 0) {
+          await new Promise((wake) => setTimeout(wake, 5));
+        }
+        return performance.getEntriesByName('veltrano-drawn')[0].startTime;
+      }));
+      await page.close();
+    }
   }
   return times;
 }
@@ -81,8 +97,11 @@ await session.context.addInitScript(`(() => {
   window.afterFrame = afterFrame;
 })()`);
 try {
-  line('ready, default view', await readyTimes(url));
-  line(`ready, shared address of ${VIEWS[1][0]}`, await readyTimes(url + VIEWS[1][1]));
+  const [page, hello, shared] = await readyTimes(url, helloUrl, url + VIEWS[1][1]);
+  line('ready, default view', page);
+  line('ready, the yardstick (hello world)', hello);
+  console.log(`ready, default view / the yardstick: ${(median(page) / median(hello)).toFixed(2)}`);
+  line(`ready, shared address of ${VIEWS[1][0]}`, shared);
   for (const [name, hash] of VIEWS) {
     const page = await openPage(session.context, url + hash);
     const cells = await page.locator('#tables td').count();

@@ -54,26 +54,40 @@
   }
 
   // The separator of the browser's language, as the window takes its locale's:
-  // one printable ASCII character, or '.' where it is not. Kept for the
-  // language it was found for (a number format is slow to make).
+  // one printable ASCII character, or '.' where it is not. The first number
+  // format of a page takes some ten milliseconds to make, so the languages
+  // browsers report most often are looked up in SEPARATORS (what Intl gives
+  // for each, which the page's tests hold it to); any other is found with
+  // Intl once and kept for the language it was found for.
+  const SEPARATORS = new Map([
+    ...['en', 'en-US', 'en-GB', 'en-CA', 'en-AU', 'en-IN', 'de-CH', 'es-MX', 'es-419', 'ja', 'ja-JP',
+      'zh', 'zh-CN', 'zh-TW', 'ko', 'ko-KR', 'he', 'hi', 'th', 'ms'].map((tag) => [tag, '.']),
+    ...['de', 'de-DE', 'de-AT', 'fr', 'fr-FR', 'fr-CA', 'fr-CH', 'fr-BE', 'es', 'es-ES', 'it', 'it-IT',
+      'pt', 'pt-BR', 'pt-PT', 'nl', 'nl-NL', 'nl-BE', 'ru', 'ru-RU', 'pl', 'pl-PL', 'sv', 'sv-SE', 'tr',
+      'tr-TR', 'cs', 'cs-CZ', 'da', 'da-DK', 'fi', 'fi-FI', 'nb', 'nb-NO', 'no', 'uk', 'uk-UA', 'hu',
+      'ro', 'el', 'id', 'vi', 'bg', 'hr', 'sk', 'sl', 'lt', 'lv', 'et', 'ca', 'sr'].map((tag) => [tag, ',']),
+  ]);
+  V.SEPARATORS = SEPARATORS;
   let separatorOf = { language: null, sep: '.' };
   function decimalSeparator() {
-    if (separatorOf.language === navigator.language) return separatorOf.sep;
-    const part = new Intl.NumberFormat(navigator.language).formatToParts(1.5)
-      .find((p) => p.type === 'decimal');
+    const language = navigator.language;
+    if (SEPARATORS.has(language)) return SEPARATORS.get(language);
+    if (separatorOf.language === language) return separatorOf.sep;
+    const part = new Intl.NumberFormat(language).formatToParts(1.5).find((p) => p.type === 'decimal');
     const found = part ? part.value : '.';
     const sep = /^[\x21-\x7e]$/.test(found) ? found : '.';
-    separatorOf = { language: navigator.language, sep };
+    separatorOf = { language, sep };
     return sep;
   }
 
   // --- The run core ---------------------------------------------------------
-  // The core runs in a worker (worker.js, from Veltrano.coreSource), so that
-  // no request, however large, holds up the page: the page sends the form's
-  // state and draws the slices of tables the worker answers with, one task
-  // each. A new input while the worker is still working out the last one
-  // ends that worker and starts a fresh one; so does a core that throws.
-  const workerUrl = URL.createObjectURL(new Blob([V.coreSource], { type: 'text/javascript' }));
+  // The core runs in a worker (worker.js, in core.js), so that no request,
+  // however large, holds up the page: the page sends the form's state and
+  // draws the slices of tables the worker answers with, one task each. A new
+  // input while the worker is still working out the last one ends that
+  // worker and starts a fresh one; so does a core that throws.
+  // The first worker is started by core.js, the others as core.js starts
+  // them (Veltrano.newWorker).
   // The worker: {worker, ready (it has made its module), busy (a run sent to
   // it is not answered yet)}.
   let core = null;
@@ -87,7 +101,9 @@
   let started = null;
 
   function newWorker() {
-    const worker = new Worker(workerUrl);
+    const first = V.firstWorker;
+    V.firstWorker = null;
+    const worker = first ? first.worker : V.newWorker();
     const made = { worker, ready: false, busy: false };
     worker.onmessage = ({ data }) => {
       if (core !== made) return;
@@ -121,6 +137,13 @@
       replaceCore();
       onAnswer({ id: latest, type: 'fault', error: event.message || 'the worker stopped' });
     };
+    // What the first worker sent before the page took it, in order, once
+    // the worker made is the page's core.
+    if (first) {
+      queueMicrotask(() => {
+        for (const event of first.early) (event.type === 'error' ? worker.onerror : worker.onmessage)(event);
+      });
+    }
     return made;
   }
 
@@ -161,7 +184,7 @@
   // {status, text}, or {fault}.
   function textOf(state, format) {
     return new Promise((done) => {
-      const worker = new Worker(workerUrl);
+      const worker = V.newWorker();
       const finish = (outcome) => { worker.terminate(); done(outcome); };
       worker.onmessage = ({ data }) => {
         if (data.type === 'ready') worker.postMessage({ type: 'text', id: 0, state, format, separator: decimalSeparator() });

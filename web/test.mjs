@@ -12,6 +12,7 @@ import { createRequire } from 'node:module';
 import { join, resolve } from 'node:path';
 import { openContext, openPage, pageUrl } from './chromium.mjs';
 import { testForms } from './test_forms.mjs';
+import { testLoad } from './test_load.mjs';
 
 const root = resolve(process.argv[2] || '.');
 const cli = join(root, 'build', 'cli', 'veltrano-table');
@@ -119,7 +120,9 @@ async function fillEnd(page, e, wanted) {
   }
 }
 
-async function fill(page, wanted) {
+// WAIT(page) waits for the result (a page under a policy that refuses
+// waitForFunction's string has its own).
+async function fill(page, wanted, wait = settle) {
   const form = { ...DEFAULTS, ...wanted };
   await page.locator(`input[name="view"][value="${form.view}"]`).check();
   if (form.generator) await page.selectOption('#generator', form.generator);
@@ -147,7 +150,7 @@ async function fill(page, wanted) {
     }
     await typeText(page, id, text);
   }
-  await settle(page);
+  await wait(page);
 }
 
 // One case per view and several families: the form, and the same request on
@@ -753,6 +756,7 @@ async function layout() {
 
 const en = await openContext({ locale: 'en-US' });
 try {
+  await testLoad({ context: en.context, root, native, tablesMatch, check, fill });
   await runCases(en.context, CASES.filter((c) => !c.locale), '.');
   await everyFamily(en.context);
   await fieldsShown(en.context);

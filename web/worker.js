@@ -1,7 +1,8 @@
 // The calculator's worker: veltrano-table's run core (veltrano.js) on a thread
 // of its own, with the form's arguments (form.js), the JSON reader (json.js)
 // and the tables (tables.js) beside it, none of which touches a page. It is
-// made from Veltrano.coreSource (core.js), which holds all of them.
+// core.js, which holds all of them and the module's bytes (see
+// core_source.cmake).
 //
 // Once started it posts {type: 'ready', generators, views, listing} (the
 // texts of veltrano_generators, veltrano_views and veltrano_listing), or {type: 'failed', error} where the core cannot start. Then:
@@ -46,7 +47,8 @@
   }
 
   // What was thrown, for a message: an Error's name and message, any other
-  // value (the module throws a C++ exception as a number) as its text.
+  // value (a C++ exception out of the module is a WebAssembly.Exception) as
+  // its text.
   function describe(error) {
     if (error instanceof Error) return `${error.name}: ${error.message}`;
     try {
@@ -168,8 +170,8 @@
     if (core === null) waiting.push(event.data); else answer(event.data);
   };
   // The module is made at once (it is compiled synchronously), or through
-  // a promise.
-  Promise.resolve().then(() => VeltranoModule()).then((module) => {
+  // a promise, from the bytes beside it.
+  Promise.resolve().then(() => VeltranoModule({ wasmBinary: V.moduleBytes() })).then((module) => {
     core = makeCore(module);
     const generators = core.generators();
     const views = core.views();
