@@ -259,7 +259,7 @@ TEST(CliFilesTest, ManualPageDescribesEveryOptionAndNoOther) {
 // The limits that the program reads from its constants, as the manual page
 // and the usage state them: the largest rate, and the cells a view may have
 // (stated where --rates is, and among the refusals of exit status 2, here
-// and in the page's reference, docs/page-reference.md).
+// and in the page's notes, docs/page.md).
 TEST(CliFilesTest, ManualPageAndUsageStateTheLimits) {
   const std::string page = ReadSource("man/veltrano-table.1.in");
   const std::string options = Section(page, "OPTIONS");
@@ -271,7 +271,7 @@ TEST(CliFilesTest, ManualPageAndUsageStateTheLimits) {
   }
   const std::string cells = std::to_string(veltrano::cli::kMaxCells) + " cells";
   EXPECT_NE(Section(page, "\"EXIT STATUS\"").find(cells), std::string::npos) << cells;
-  EXPECT_NE(ReadSource("docs/page-reference.md").find(cells), std::string::npos) << cells;
+  EXPECT_NE(ReadSource("docs/page.md").find(cells), std::string::npos) << cells;
 }
 
 TEST(CliFilesTest, ManualPageDescribesEveryGenerator) {
