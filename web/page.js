@@ -517,6 +517,15 @@
     const first = await new Promise((resolve) => {
       started = resolve;
       core = newWorker();
+      // An address without a state shows the form's defaults: the worker
+      // works their run out while the page fills the form from its listing.
+      if (location.hash === '') {
+        try {
+          core.worker.postMessage({ type: 'guess', state: readState(), separator: decimalSeparator() });
+        } catch {
+          // No guess: the first run is worked out when it is asked for.
+        }
+      }
     });
     if (first.type === 'failed') throw new Error(first.error);
     V.setViews(first.views);

@@ -21,6 +21,10 @@
 //     output has more than DRAWN_CELLS cells). The first slice comes at once,
 //     each next one on {type: 'more', id}; a new 'run' drops the slices not
 //     yet asked for.
+//   {type: 'guess', state, separator}: the run the page expects to ask for
+//     first, worked out at once and kept (no answer): a 'run' of the same
+//     arguments takes its outcome. Where it throws, every later request is
+//     answered as a fault.
 //   {type: 'text', id, state, separator, format}: the output of STATE with
 //     FORMAT ('--json', '--csv' or a list of arguments, see argumentsOf):
 //     {id, type: 'text', status, text}, or a fault as above.
@@ -59,6 +63,22 @@
   }
 
   let core = null;
+
+  // The outcome of a guessed run: {key (its arguments, joined), outcome},
+  // or {error} where it threw; null once taken.
+  let guessed = null;
+  const keyOf = (args) => args.join('\n');
+
+  // The core's outcome for ARGS, the guessed run's where it is that one.
+  function runCore(args) {
+    if (guessed !== null && guessed.error !== undefined) throw guessed.error;
+    if (guessed !== null && guessed.key === keyOf(args)) {
+      const { outcome } = guessed;
+      guessed = null;
+      return outcome;
+    }
+    return core.run(args);
+  }
 
   function makeCore(module) {
     const encoder = new TextEncoder();
@@ -136,7 +156,7 @@
 
   function run({ id, state, good, separator }) {
     stream = null;
-    const outcome = core.run(V.argumentsOf(state, '--json', separator));
+    const outcome = runCore(V.argumentsOf(state, '--json', separator));
     if (outcome.status !== 0) {
       postMessage({ id, type: 'message', field: fieldOfMessage(state, good, outcome.text, separator), text: outcome.text });
       return;
@@ -154,8 +174,15 @@
     try {
       if (request.type === 'run') run(request);
       else if (request.type === 'more') { if (stream !== null && stream.id === request.id) sendSlice(); }
-      else if (request.type === 'text') {
-        const { status, text } = core.run(V.argumentsOf(request.state, request.format, request.separator));
+      else if (request.type === 'guess') {
+        const args = V.argumentsOf(request.state, '--json', request.separator);
+        try {
+          guessed = { key: keyOf(args), outcome: core.run(args) };
+        } catch (error) {
+          guessed = { error };
+        }
+      } else if (request.type === 'text') {
+        const { status, text } = runCore(V.argumentsOf(request.state, request.format, request.separator));
         postMessage({ id: request.id, type: 'text', status, text });
       }
     } catch (error) {
