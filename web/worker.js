@@ -5,7 +5,9 @@
 // core_source.cmake).
 //
 // Once started it posts {type: 'ready', generators, views, listing} (the
-// texts of veltrano_generators, veltrano_views and veltrano_listing), or {type: 'failed', error} where the core cannot start. Then:
+// texts of veltrano_generators, veltrano_views and veltrano_listing, made at
+// build time: start_texts.js), or {type: 'failed', error} where the core
+// cannot start. Then:
 //
 //   {type: 'run', id, state, good, separator}: STATE's --json output. Answers
 //     {id, type: 'message', field, text} where the core refuses it (FIELD: the
@@ -84,9 +86,6 @@
     const encoder = new TextEncoder();
     const textOf = module.cwrap('veltrano_text', 'string', []);
     return {
-      generators: module.cwrap('veltrano_generators', 'string', []),
-      views: module.cwrap('veltrano_views', 'string', []),
-      listing: module.cwrap('veltrano_listing', 'string', []),
       // {status, text} of ARGS. The arguments go through the module's heap,
       // whatever their length (a text argument of cwrap's would take the
       // module's stack); an argument cannot hold a line break (the entry
@@ -200,9 +199,7 @@
   // a promise, from the bytes beside it.
   Promise.resolve().then(() => VeltranoModule({ wasmBinary: V.moduleBytes() })).then((module) => {
     core = makeCore(module);
-    const generators = core.generators();
-    const views = core.views();
-    const listing = core.listing();
+    const { generators, views, listing } = V.startTexts;
     V.setGenerators(generators);
     V.setViews(views);
     V.setListing(listing);
