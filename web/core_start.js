@@ -5,9 +5,10 @@
 // Veltrano.workerUrl (over HTTP core.js itself, by its address, which a
 // policy of the page's own scripts allows where it refuses a blob:
 // address; from the disk, which cannot load a worker's script by address,
-// a Blob of the worker's source, which takes the module's bytes from its
-// first message), Veltrano.newWorker() (a worker started from there, sent
-// the module's bytes where it needs them) and Veltrano.firstWorker:
+// a Blob of the worker's source with the module's bytes in it: a message
+// sent to a worker that is still starting waits for the page's thread to
+// hand it on, after the page's first layout), Veltrano.newWorker() (a
+// worker started from there) and Veltrano.firstWorker:
 // {worker, early}, the page's first worker, started at once so that it
 // makes its module while the page reads its other scripts, EARLY the
 // events it sent before the page took it, in order.
@@ -21,14 +22,10 @@
   }
   const byAddress = /^https?:$/.test(location.protocol);
   V.workerUrl = byAddress ? document.currentScript.src : URL.createObjectURL(new Blob([
-    'self.onmessage = (event) => {\n  self.onmessage = null;\n',
-    '  (globalThis.Veltrano = globalThis.Veltrano || {}).moduleBase64 = event.data;\n',
-    `  (${core})();\n};\n`], { type: 'text/javascript' }));
-  V.newWorker = () => {
-    const worker = new Worker(V.workerUrl);
-    if (!byAddress) worker.postMessage(module);
-    return worker;
-  };
+    // Base64 holds neither quotes nor backslashes.
+    '(globalThis.Veltrano = globalThis.Veltrano || {}).moduleBase64 = "', module, '";\n',
+    `(${core})();\n`], { type: 'text/javascript' }));
+  V.newWorker = () => new Worker(V.workerUrl);
   const worker = V.newWorker();
   const early = [];
   worker.onmessage = (event) => early.push(event);

@@ -15,7 +15,9 @@
 //   takes with their clocks and drivers, the receiver models, the frame's
 //   choices.
 //
-// The texts stay valid until the next call.
+// The texts stay valid until the next call. The page's module exports
+// veltrano_run and veltrano_text; the other three run at build time
+// (start_texts.cpp), and core.js holds their texts.
 #include <cstdint>
 #include <optional>
 #include <string>

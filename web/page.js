@@ -519,6 +519,22 @@
       core = newWorker();
     });
     if (first.type === 'failed') throw new Error(first.error);
+    // An address without a state shows the form's defaults: the worker
+    // works their run out while the page fills the form from its listing,
+    // in a task of its own (a message reaches the worker once the task
+    // that sent it has ended).
+    if (location.hash === '') {
+      try {
+        core.worker.postMessage({ type: 'guess', state: readState(), separator: decimalSeparator() });
+        await new Promise((resume) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = resume;
+          channel.port2.postMessage(null);
+        });
+      } catch {
+        // No guess: the first run is worked out when it is asked for.
+      }
+    }
     V.setViews(first.views);
     V.setListing(first.listing);
     const select = form.elements.generator;

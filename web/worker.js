@@ -5,7 +5,9 @@
 // core_source.cmake).
 //
 // Once started it posts {type: 'ready', generators, views, listing} (the
-// texts of veltrano_generators, veltrano_views and veltrano_listing), or {type: 'failed', error} where the core cannot start. Then:
+// texts of veltrano_generators, veltrano_views and veltrano_listing, made at
+// build time: start_texts.js), or {type: 'failed', error} where the core
+// cannot start. Then:
 //
 //   {type: 'run', id, state, good, separator}: STATE's --json output. Answers
 //     {id, type: 'message', field, text} where the core refuses it (FIELD: the
@@ -21,6 +23,10 @@
 //     output has more than DRAWN_CELLS cells). The first slice comes at once,
 //     each next one on {type: 'more', id}; a new 'run' drops the slices not
 //     yet asked for.
+//   {type: 'guess', state, separator}: the run the page expects to ask for
+//     first, worked out at once and kept (no answer): a 'run' of the same
+//     arguments takes its outcome. Where it throws, every later request is
+//     answered as a fault.
 //   {type: 'text', id, state, separator, format}: the output of STATE with
 //     FORMAT ('--json', '--csv' or a list of arguments, see argumentsOf):
 //     {id, type: 'text', status, text}, or a fault as above.
@@ -60,13 +66,26 @@
 
   let core = null;
 
+  // The outcome of a guessed run: {key (its arguments, joined), outcome},
+  // or {error} where it threw; null once taken.
+  let guessed = null;
+  const keyOf = (args) => args.join('\n');
+
+  // The core's outcome for ARGS, the guessed run's where it is that one.
+  function runCore(args) {
+    if (guessed !== null && guessed.error !== undefined) throw guessed.error;
+    if (guessed !== null && guessed.key === keyOf(args)) {
+      const { outcome } = guessed;
+      guessed = null;
+      return outcome;
+    }
+    return core.run(args);
+  }
+
   function makeCore(module) {
     const encoder = new TextEncoder();
     const textOf = module.cwrap('veltrano_text', 'string', []);
     return {
-      generators: module.cwrap('veltrano_generators', 'string', []),
-      views: module.cwrap('veltrano_views', 'string', []),
-      listing: module.cwrap('veltrano_listing', 'string', []),
       // {status, text} of ARGS. The arguments go through the module's heap,
       // whatever their length (a text argument of cwrap's would take the
       // module's stack); an argument cannot hold a line break (the entry
@@ -136,7 +155,7 @@
 
   function run({ id, state, good, separator }) {
     stream = null;
-    const outcome = core.run(V.argumentsOf(state, '--json', separator));
+    const outcome = runCore(V.argumentsOf(state, '--json', separator));
     if (outcome.status !== 0) {
       postMessage({ id, type: 'message', field: fieldOfMessage(state, good, outcome.text, separator), text: outcome.text });
       return;
@@ -154,8 +173,15 @@
     try {
       if (request.type === 'run') run(request);
       else if (request.type === 'more') { if (stream !== null && stream.id === request.id) sendSlice(); }
-      else if (request.type === 'text') {
-        const { status, text } = core.run(V.argumentsOf(request.state, request.format, request.separator));
+      else if (request.type === 'guess') {
+        const args = V.argumentsOf(request.state, '--json', request.separator);
+        try {
+          guessed = { key: keyOf(args), outcome: core.run(args) };
+        } catch (error) {
+          guessed = { error };
+        }
+      } else if (request.type === 'text') {
+        const { status, text } = runCore(V.argumentsOf(request.state, request.format, request.separator));
         postMessage({ id: request.id, type: 'text', status, text });
       }
     } catch (error) {
@@ -173,9 +199,7 @@
   // a promise, from the bytes beside it.
   Promise.resolve().then(() => VeltranoModule({ wasmBinary: V.moduleBytes() })).then((module) => {
     core = makeCore(module);
-    const generators = core.generators();
-    const views = core.views();
-    const listing = core.listing();
+    const { generators, views, listing } = V.startTexts;
     V.setGenerators(generators);
     V.setViews(views);
     V.setListing(listing);
