@@ -137,16 +137,7 @@ std::string EndListingJson() {
   json.EndArray();
   json.Key("ends");
   json.BeginArray();
-  for (const TGeneratorFamily& family : GeneratorFamilies()) End(json, family.name);
-  for (const TChip& chip : Chips()) {
-    // A chip of a family's name is that family's end.
-    if (FindGeneratorFamily(chip.name) == nullptr) End(json, chip.name);
-  }
-  for (const TBoard& board : Boards()) {
-    End(json, board.name);
-    End(json, std::string(board.name) + std::string(kUsbSide));
-    for (const TBoardSide& side : board.sides) End(json, std::string(board.name) + ":" + std::string(side.side));
-  }
+  for (const std::string& name : PartNames()) End(json, name);
   json.EndArray();
   std::vector<std::string_view> models;
   for (const TReceiverModel* model : ReceiverModels()) models.push_back(model->name);

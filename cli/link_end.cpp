@@ -56,21 +56,6 @@ std::optional<std::pair<const TBoardEnd*, std::string>> FindBoardEnd(std::string
   return std::nullopt;
 }
 
-// Every name an end takes, for "did you mean".
-std::vector<std::string> PartNames() {
-  std::vector<std::string> names;
-  for (const TGeneratorFamily& f : GeneratorFamilies()) names.emplace_back(f.name);
-  for (const TChip& chip : Chips()) names.emplace_back(chip.name);
-  for (const TBoard& board : Boards()) {
-    names.emplace_back(board.name);
-    names.push_back(std::string(board.name) + std::string(kUsbSide));
-    for (const TBoardSide& other : board.sides) {
-      names.push_back(std::string(board.name) + ":" + std::string(other.side));
-    }
-  }
-  return names;
-}
-
 // An end's tolerance= and receiver=, each refused naming the end (`who`).
 uint32_t EndTolerance(std::string_view value, TNumberFormat format, const std::string& who) {
   const std::optional<uint32_t> ppm = ParsePpm(value, format);
@@ -155,6 +140,23 @@ std::optional<size_t> DriverIndex(const TGeneratorFamily& family, std::string_vi
     if (SameName(family.drivers[d].name, name)) return d;
   }
   return std::nullopt;
+}
+
+std::vector<std::string> PartNames() {
+  std::vector<std::string> names;
+  for (const TGeneratorFamily& f : GeneratorFamilies()) names.emplace_back(f.name);
+  for (const TChip& chip : Chips()) {
+    // A chip of a family's name is named by that family already.
+    if (FindGeneratorFamily(chip.name) == nullptr) names.emplace_back(chip.name);
+  }
+  for (const TBoard& board : Boards()) {
+    names.emplace_back(board.name);
+    names.push_back(std::string(board.name) + std::string(kUsbSide));
+    for (const TBoardSide& other : board.sides) {
+      names.push_back(std::string(board.name) + ":" + std::string(other.side));
+    }
+  }
+  return names;
 }
 
 // The part of that name, nullopt where none is: a family's name first, then

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "veltrano/generators/baud_generators.hpp"
 #include "veltrano/numbers/number_format.hpp"
@@ -65,6 +66,12 @@ struct TNamedPart {
   // its clocks' names to clock= but no clock of its own by default.
   bool by_family = false;
 };
+
+// Every name an end's first entry takes, each once, in order: the families,
+// the chips (but those of a family's name), then each board, its bridge
+// (NAME:usb) and its further ends (NAME:SIDE). "Did you mean" and the
+// page's listing read it.
+std::vector<std::string> PartNames();
 
 // The part of that name, nullopt where none is: a family's name first, then
 // a chip's, then a board's (NAME for its microcontroller, NAME:usb for its

@@ -30,19 +30,13 @@ TEST(EndListing, IsOneJsonLine) {
   EXPECT_EQ(test::JsonLineProblem(listing), std::nullopt);
 }
 
-// Every family, chip and board end is listed once where --end takes it
-// (with a receiver where it needs one) and left out where it names no
-// family; a chip of a family's name is that family's end.
+// Every name an end takes (the names "did you mean" offers) is listed once
+// where --end takes it (with a receiver where it needs one) and left out
+// where it names no family; a chip of a family's name is that family's end.
 TEST(EndListing, ListsEveryNameEndTakesOnce) {
   const std::string listing = EndListingJson();
-  std::vector<std::string> names;
-  for (const TGeneratorFamily& f : GeneratorFamilies()) names.emplace_back(f.name);
+  std::vector<std::string> names = PartNames();
   for (const TChip& chip : Chips()) names.emplace_back(chip.name);
-  for (const TBoard& board : Boards()) {
-    names.emplace_back(board.name);
-    names.push_back(std::string(board.name) + std::string(kUsbSide));
-    for (const TBoardSide& side : board.sides) names.push_back(std::string(board.name) + ":" + std::string(side.side));
-  }
   size_t left_out = 0;
   for (const std::string& name : names) {
     const std::optional<TNamedPart> part = FindPart(name);
