@@ -159,5 +159,35 @@
     input.addEventListener('blur', () => { if (input.value !== input.dataset.value) pick(input.value); else close(); });
   }
 
+  // The attributes of the end template's elements that name an end's
+  // fields ("E-clock"), and the placeholder's letter for E.
+  const NAMING = ['id', 'name', 'for', 'aria-describedby', 'aria-controls', 'aria-labelledby', 'data-views'];
+
+  // Fills each fieldset[data-end] of DOC with the fields of the one end
+  // template (#end-fields), E in their names its letter, its legend and the
+  // unit's label naming it, and the end's own defaults from its data-mode,
+  // data-clock and data-mhz; before page.js reads the form.
+  function makeEnds(doc) {
+    const template = doc.getElementById('end-fields');
+    for (const box of doc.querySelectorAll('fieldset[data-end]')) {
+      const e = box.dataset.end;
+      const letter = e.toUpperCase();
+      const fields = template.content.cloneNode(true);
+      for (const el of fields.querySelectorAll('*')) {
+        for (const attr of NAMING) {
+          const value = el.getAttribute(attr);
+          if (value !== null) el.setAttribute(attr, value.replace(/(^| )E-/g, `$1${e}-`));
+        }
+      }
+      fields.querySelector('legend').textContent = `End ${letter}`;
+      fields.querySelector(`#${e}-unit`).setAttribute('aria-label', `Unit of the clock tolerance of end ${letter}`);
+      if (box.dataset.mode) fields.querySelector(`#${e}-mode`).dataset.default = box.dataset.mode;
+      if (box.dataset.clock) fields.querySelector(`#${e}-clock`).dataset.default = box.dataset.clock;
+      if (box.dataset.mhz) fields.querySelector(`#${e}-mhz`).setAttribute('value', box.dataset.mhz);
+      box.appendChild(fields);
+    }
+  }
+  makeEnds(document);
+
   Object.assign(V, { fillFrame, fillEnd, makePicker });
 })(globalThis.Veltrano = globalThis.Veltrano || {});
